@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// brenvik-bench: runs one engine operation with its parameter fields given as name=value
+// arguments, so actions can be measured side by side with the tools a user would otherwise use.
+//
+//   brenvik-bench <operation> [Field=value ...] [input files ...]
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Errors.h"
+#include "engine/MailListUtils.h"
+
+namespace {
+
+using brenvik::TMailListUtils;
+using TOperationRunner = std::function<int(TMailListUtils&)>;
+
+// Sets one engine field from "Name=value"; returns false for an unknown name.
+bool SetField(TMailListUtils& engine, std::string_view name, const std::string& value) {
+  const auto number = [&] { return std::strtoull(value.c_str(), nullptr, 10); };
+  const auto flag = [&] { return value == "1" || value == "true" || value == "on"; };
+  if (name == "ReadBlockSize") engine.ReadBlockSize = number();
+  else if (name == "OutBlockSize") engine.OutBlockSize = number();
+  else if (name == "MaxLineLength") engine.MaxLineLength = number();
+  else if (name == "MaxLinesForSort") engine.MaxLinesForSort = number();
+  else if (name == "MaxMemForSort") engine.MaxMemForSort = number();
+  else if (name == "TempDir") engine.TempDir = value;
+  else if (name == "OutputFile") engine.OutputFile = value;
+  else if (name == "RemoveBackupFiles") engine.RemoveBackupFiles = flag();
+  else if (name == "KeepHeaders") engine.KeepHeaders = flag();
+  else if (name == "MultiColumn") engine.MultiColumn = flag();
+  else if (name == "SortByDomain") engine.SortByDomain = flag();
+  else if (name == "DuplicateMode") engine.DuplicateMode = static_cast<uint8_t>(number());
+  else if (name == "CountDuplicatesMode") engine.CountDuplicatesMode = static_cast<int>(number());
+  else return false;
+  return true;
+}
+
+// Counts lines through the real block reader and line assembly.
+int CountLines(TMailListUtils& engine) {
+  uint64_t lines = 0;
+  engine.RunProcess(nullptr, nullptr, "Count Lines", [&] {
+    for (const auto& input : engine.InputFiles) {
+      brenvik::TBlockReadRequest request;
+      request.FileName = input.Name;
+      request.StageText = "file \"" + input.Name.string() + "\"\r\nCounting...";
+      engine.ProcessFileLines(request, [&](char*, size_t) {
+        ++lines;
+        return false;
+      });
+    }
+    return std::string();
+  });
+  std::printf("%llu\n", static_cast<unsigned long long>(lines));
+  return 0;
+}
+
+const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
+  static const std::map<std::string, TOperationRunner, std::less<>> operations = {
+      {"CountLines", CountLines},
+  };
+  return operations;
+}
+
+int Usage() {
+  std::fprintf(stderr, "Usage: brenvik-bench <operation> [Field=value ...] [input files ...]\nOperations:");
+  for (const auto& [name, runner] : Operations()) std::fprintf(stderr, " %s", name.c_str());
+  std::fprintf(stderr, "\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const auto operation = Operations().find(std::string_view(argv[1]));
+  if (operation == Operations().end()) return Usage();
+
+  TMailListUtils engine;
+  engine.ApplyOptions();
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const auto eq = argument.find('=');
+    if (eq != std::string::npos && eq > 0 && argument.find('/') > eq) {
+      if (!SetField(engine, std::string_view(argument).substr(0, eq), argument.substr(eq + 1))) {
+        std::fprintf(stderr, "brenvik-bench: unknown field %s\n", argument.substr(0, eq).c_str());
+        return 2;
+      }
+    } else {
+      engine.InputFiles.push_back({argument, false});
+    }
+  }
+  try {
+    return operation->second(engine);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "brenvik-bench: %s\n", brenvik::ExceptionText(error).c_str());
+    return 1;
+  }
+}

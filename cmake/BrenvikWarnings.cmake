@@ -1,0 +1,15 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+add_library(brenvik_warnings INTERFACE)
+target_compile_options(brenvik_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(BRENVIK_WERROR)
+  # GCC 12 reports false positives in these families (mostly inside the standard library).
+  target_compile_options(brenvik_warnings INTERFACE -Werror
+    -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow
+    -Wno-error=array-bounds -Wno-error=dangling-pointer)
+endif()
+
+add_library(brenvik_sanitize INTERFACE)
+if(BRENVIK_SANITIZE)
+  target_compile_options(brenvik_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(brenvik_sanitize INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/MLProcess.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Random.h"
+#include "engine/SyncInvoker.h"
+
+namespace brenvik {
+
+void TMLProcess::Raise(const THandler& handler) {
+  if (!handler) return;
+  if (Thread && invoker_)
+    invoker_->Invoke([&] { handler(*this); });
+  else
+    handler(*this);
+}
+
+void TMLProcess::RaiseLog(const std::string& line) {
+  if (!OnLog) return;
+  if (Thread && invoker_)
+    invoker_->Invoke([&] { OnLog(*this, line); });
+  else
+    OnLog(*this, line);
+}
+
+void TMLProcess::BeginProcess(TMLThread* thread, IProcessOwner* owner, const std::string& name) {
+  ReseedRandom();
+  Thread = thread;
+  Owner = owner;
+  Name = name;
+  StartTime = TClock::now();
+  EndTime = {};
+  Position = 0;
+  Total = 0;
+  Percent = 0;
+  Failed = false;
+  Terminate(false);
+  Raise(OnBegin);
+  SetMessage(Name + ":\r\n...", false);
+  Raise(OnProgress);
+}
+
+void TMLProcess::EndProcess(const std::string& summary, bool failed) {
+  EndTime = TClock::now();
+  Failed = failed;
+  if (Terminated())
+    Message = Name + ":\r\nProcess terminated.";
+  else if (failed)
+    Message = Name + ":\r\nProcess failed.";
+  else if (summary.empty())
+    Message = Name + ":\r\nProcess completed.";
+  else
+    Message = Name + ":\r\nProcess completed. " + summary;
+  LogMessage = false;
+  Raise(OnMessage);
+  Raise(OnEnd);
+  Thread = nullptr;
+}
+
+void TMLProcess::BeginStage(const std::string& text, int64_t total) {
+  Position = 0;
+  Total = total;
+  Percent = 0;
+  SetMessage(Name + ": " + text, false);
+  Raise(OnProgress);
+}
+
+void TMLProcess::SetProgress(uint64_t position) {
+  Position = position;
+  Percent = Total > 0 ? static_cast<int>(static_cast<uint64_t>(Position) * 100 / static_cast<uint64_t>(Total)) : 0;
+  Raise(OnProgress);
+}
+
+void TMLProcess::SetMessage(const std::string& text, bool logIt) {
+  Message = text;
+  LogMessage = logIt;
+  Raise(OnMessage);
+}
+
+void TMLProcess::SetStageText(const std::string& text) { SetMessage(Name + ": " + text, false); }
+
+void TMLProcess::Log(const std::string& line) { RaiseLog(line); }
+
+void TMLProcess::LogNow(const std::string& line) {
+  if (!OnLog) return;
+  if (invoker_) {
+    auto handler = OnLog;
+    invoker_->Post([this, handler, line] { handler(*this, line); });
+  } else {
+    OnLog(*this, line);
+  }
+}
+
+void TMLProcess::Terminate(bool flag) {
+  terminated_.store(flag, std::memory_order_relaxed);
+  if (flag)
+    stopEvent_.Set();
+  else
+    stopEvent_.Reset();
+}
+
+void TMLProcess::Run(TMLThread* thread, IProcessOwner* owner, const std::string& name,
+                     const std::function<std::string()>& body) {
+  BeginProcess(thread, owner, name);
+  std::string summary;
+  try {
+    summary = body();
+  } catch (...) {
+    EndProcess({}, true);
+    throw;
+  }
+  EndProcess(summary);
+}
+
+std::string FormatCount(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string result;
+  result.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) result += ' ';
+    result += digits[i];
+  }
+  return result;
+}
+
+std::string FormatPercent(uint64_t total, uint64_t part) {
+  if (total == 0) return "NaN";
+  const long double value = static_cast<long double>(part) * 100.0L / static_cast<long double>(total);
+  // Two decimals normally; below 0.01 as many as it takes to show the first significant digit.
+  int decimals = 2;
+  if (value > 0 && value < 0.01L) {
+    while (decimals < 18 && value * std::pow(10.0L, decimals) < 1.0L) ++decimals;
+  }
+  // Round half to even at the last shown digit (printf rounds the binary value, which is what
+  // decides the halves that are exact in binary, such as 12.125).
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*Lf%%", decimals, value);
+  return buffer;
+}
+
+}  // namespace brenvik

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages that building and testing Brenvik needs, when any is missing.
+# Sourced by run.sh and test.sh; safe to run again (does nothing when all are present).
+set -euo pipefail
+
+BRENVIK_PACKAGES=(
+  cmake ninja-build g++ pkg-config ccache python3 time
+  libgtest-dev libgmock-dev
+  libpcre2-dev libssl-dev libarchive-dev libfreexl-dev unixodbc-dev unixodbc libsqliteodbc
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
+)
+
+missing=()
+for pkg in "${BRENVIK_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$pkg")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
