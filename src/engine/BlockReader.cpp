@@ -73,29 +73,29 @@ bool ProcessFileBlocks(TMLProcess& process, const TBlockReaderSettings& settings
     const bool filter = request.FilterChars && settings.FilterTable;
     const bool translate = request.Translate && settings.TranslationTable;
 
-    for (uint64_t offset = 0; offset < size;) {
+    // The mark is recognised from the file's first bytes, whatever the view size.
+    char head[3];
+    const size_t headLength = file.ReadFullAt(head, sizeof head, 0);
+    const size_t mark = DetectMark(head, headLength, encoding);
+    if (encoding != TEncoding::Bytes) decoder.Reset(encoding == TEncoding::Utf16BE);
+
+    for (uint64_t offset = mark; offset < size || offset == mark;) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(viewSize, size - offset));
       // A file that shrinks while it is read simply ends early.
-      const size_t got = file.ReadFullAt(view.data(), want, offset);
-      const bool isFirst = offset == 0;
+      const size_t got = want ? file.ReadFullAt(view.data(), want, offset) : 0;
+      const bool isFirst = offset == mark;
       const bool isLast = got < want || offset + got >= size;
       char* data = view.data();
       size_t length = got;
-      if (isFirst) {
-        const size_t mark = DetectMark(data, length, encoding);
-        data += mark;
-        length -= mark;
-        if (encoding != TEncoding::Bytes) decoder.Reset(encoding == TEncoding::Utf16BE);
-      }
       if (encoding != TEncoding::Bytes) {
         decoded.resize(TUtf16Decoder::MaxOutput(length));
         length = decoder.Decode(data, length, decoded.data());
         data = decoded.data();
       }
-      if (filter) length = FilterBytes(data, length, settings.FilterTable);
       if (translate) TranslateBytes(data, length, settings.TranslationTable);
+      if (filter) length = FilterBytes(data, length, settings.FilterTable);
 
-      TBlock block{data, length, got, isFirst, isLast, headerFlag, context};
+      TBlock block{data, length, got + (isFirst ? mark : 0), isFirst, isLast, headerFlag, context};
       offset += got;
       if (handler(block) || isLast || process.Terminated()) break;
     }
