@@ -13,3 +13,10 @@ if(BRENVIK_SANITIZE)
   target_compile_options(brenvik_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(brenvik_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Every x86-64 processor of the last fifteen years has SSE4.2 and POPCNT; the scanners count
+# bits on their hot paths, which would otherwise be library calls.
+set(BRENVIK_ARCH "x86-64-v2" CACHE STRING "Target architecture level (-march); empty for the compiler default")
+if(BRENVIK_ARCH AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  target_compile_options(brenvik_warnings INTERFACE -march=${BRENVIK_ARCH})
+endif()

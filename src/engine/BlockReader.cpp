@@ -106,18 +106,7 @@ bool ProcessFileBlocks(TMLProcess& process, const TBlockReaderSettings& settings
 
 bool ProcessFileLines(TMLProcess& process, const TBlockReaderSettings& settings, const TBlockReadRequest& request,
                       TLineAssembler& assembler, const TLineHandler& onLine, std::string* header) {
-  assembler.Reset();
-  bool stopped = false;
-  auto handleLine = [&](char* text, size_t length) {
-    if (!stopped) stopped = onLine(text, length);
-  };
-  return ProcessFileBlocks(process, settings, request, [&](TBlock& block) {
-    if (block.IsFirst && block.HeaderFlag && header) assembler.CaptureHeader(header);
-    assembler.Feed(block.Data, block.Length, handleLine);
-    if (block.IsLast) assembler.Finish(handleLine);
-    if (!request.NoProgress) process.AddProgress(block.ViewSize);
-    return stopped;
-  });
+  return ProcessFileLinesWith(process, settings, request, assembler, onLine, header);
 }
 
 }  // namespace brenvik

@@ -8,10 +8,9 @@
 
 #include "engine/FileOps.h"
 #include "engine/LineAssembler.h"
+#include "engine/MLProcess.h"
 
 namespace brenvik {
-
-class TMLProcess;
 
 // Settings of the block reader taken from the engine.
 struct TBlockReaderSettings {
@@ -74,5 +73,25 @@ using TLineHandler = std::function<bool(char* text, size_t length)>;
 // instead of handing it on.
 bool ProcessFileLines(TMLProcess& process, const TBlockReaderSettings& settings, const TBlockReadRequest& request,
                       TLineAssembler& assembler, const TLineHandler& onLine, std::string* header = nullptr);
+
+// The same with the line handler inlined into the assembly loop (for handlers on hot paths).
+// `onLine` is called as bool(char* text, size_t length).
+template <class TOnLine>
+bool ProcessFileLinesWith(TMLProcess& process, const TBlockReaderSettings& settings,
+                          const TBlockReadRequest& request, TLineAssembler& assembler, TOnLine&& onLine,
+                          std::string* header = nullptr) {
+  assembler.Reset();
+  bool stopped = false;
+  auto handleLine = [&](char* text, size_t length) {
+    if (!stopped) stopped = onLine(text, length);
+  };
+  return ProcessFileBlocks(process, settings, request, [&](TBlock& block) {
+    if (block.IsFirst && block.HeaderFlag && header) assembler.CaptureHeader(header);
+    assembler.Feed(block.Data, block.Length, handleLine);
+    if (block.IsLast) assembler.Finish(handleLine);
+    if (!request.NoProgress) process.AddProgress(block.ViewSize);
+    return stopped;
+  });
+}
 
 }  // namespace brenvik

@@ -7,36 +7,18 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace brenvik {
 
-// Finds the line ends in a block: a 64-bit mask with bit i set when p[i] is CR or LF.
-// REQUIRES: 64 readable bytes at p.
-inline uint64_t LineEndMask64(const char* p) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-    mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * i);
-  }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i)
-    if (p[i] == '\r' || p[i] == '\n') mask |= uint64_t{1} << i;
-  return mask;
-#endif
-}
+// Marks the line ends of `data`: bit i of the bitmap is set when data[i] is CR or LF, except
+// for the LF of a CR LF pair (it would only end an empty line). Writes (length + 63) / 64 words;
+// bits past `length` are zero. Uses AVX2 where the processor has it.
+void MarkLineEnds(const char* data, size_t length, uint64_t* bitmap) noexcept;
 
 // Line assembly shared by every block handler. Every CR and every LF ends a line, so the
 // pairs CR LF and LF CR end one line followed by an empty one, and empty lines are never handed
-// on. A line longer than `maxLineLength` bytes is dropped whole, also when it spans blocks.
+// on. (The bitmap leaves out the LF of CR LF; the line after such a CR then starts with that
+// LF, which is skipped: no other line can start with an LF.) A line longer than `maxLineLength` bytes is dropped whole, also when it spans blocks.
 // A finished line is handed to the callback as (char* text, size_t length) without its line
 // end; the text lies in the caller's block or in the assembler's own buffer and may be changed
 // in place, but is valid only during the call.
@@ -65,26 +47,50 @@ class TLineAssembler {
 
   template <class TOnLine>
   void Feed(char* data, size_t length, TOnLine&& onLine) {
-    char* const end = data + length;
+    const size_t words = (length + 63) / 64;
+    if (bitmap_.size() < words) bitmap_.resize(words);
+    MarkLineEnds(data, length, bitmap_.data());
+    const uint64_t* bitmap = bitmap_.data();
     char* lineStart = data;
-    char* p = data;
-    while (end - p >= 64) {
-      uint64_t mask = LineEndMask64(p);
-      while (mask) {
-        char* const lineEnd = p + __builtin_ctzll(mask);
-        Finished(lineStart, lineEnd, onLine);
+    size_t w = 0;
+    uint64_t mask = words ? bitmap[0] : 0;
+    // The general path until the pending line and the header capture are done with.
+    while (pendingTotal_ != 0 || header_ != nullptr) {
+      while (!mask && ++w < words) mask = bitmap[w];
+      if (!mask) break;
+      char* const lineEnd = data + w * 64 + static_cast<size_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      Finished(lineStart, lineEnd, onLine);
+      lineStart = lineEnd + 1;
+    }
+    // The hot path: whole lines inside the block, handed on where they stand. Line-end
+    // positions are first flattened for a batch of words, so the per-line loop has a known
+    // trip count instead of one hard-to-predict branch per 64 bytes.
+    const size_t maxLength = maxLineLength_;
+    // The rest of the word the general path stopped in (or the whole first word).
+    while (mask) {
+      char* const lineEnd = data + w * 64 + static_cast<size_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      const size_t skip = *lineStart == '\n';
+      const size_t n = static_cast<size_t>(lineEnd - lineStart) - skip;
+      if (n - 1 < maxLength) onLine(lineStart + skip, n);  // n == 0 wraps around: empty lines are dropped
+      lineStart = lineEnd + 1;
+    }
+    ++w;
+    uint32_t positions[kBatchWords * 64 + 4];
+    for (; w < words; w += kBatchWords) {
+      const size_t batchEnd = w + kBatchWords < words ? w + kBatchWords : words;
+      size_t count = 0;
+      for (size_t k = w; k < batchEnd; ++k) count += FlattenWord(bitmap[k], static_cast<uint32_t>(k * 64), positions + count);
+      for (size_t i = 0; i < count; ++i) {
+        char* const lineEnd = data + positions[i];
+        const size_t skip = *lineStart == '\n';
+        const size_t n = static_cast<size_t>(lineEnd - lineStart) - skip;
+        if (n - 1 < maxLength) onLine(lineStart + skip, n);
         lineStart = lineEnd + 1;
-        mask &= mask - 1;
-      }
-      p += 64;
-    }
-    for (; p < end; ++p) {
-      if (*p == '\r' || *p == '\n') {
-        Finished(lineStart, p, onLine);
-        lineStart = p + 1;
       }
     }
-    Append(lineStart, end);
+    Append(lineStart, data + length);
   }
 
   // Ends a pending line as if a line end followed (at the end of the last block).
@@ -97,7 +103,27 @@ class TLineAssembler {
   }
 
  private:
+  static constexpr size_t kBatchWords = 64;
+
+  // Writes the positions of the set bits of `bits` (offset by `base`) to `out`, which has room
+  // for 4 more entries than bits are set; returns the number of set bits.
+  static size_t FlattenWord(uint64_t bits, uint32_t base, uint32_t* out) noexcept {
+    const size_t count = static_cast<size_t>(__builtin_popcountll(bits));
+    // OR-ing the top bit keeps ctz defined once the real bits are used up; the extra entries
+    // lie past `count` and are overwritten by the next word.
+    for (int k = 0; k < 4; ++k) {
+      out[k] = base + static_cast<uint32_t>(__builtin_ctzll(bits | (uint64_t{1} << 63)));
+      bits &= bits - 1;
+    }
+    for (size_t k = 4; k < count; ++k) {
+      out[k] = base + static_cast<uint32_t>(__builtin_ctzll(bits));
+      bits &= bits - 1;
+    }
+    return count;
+  }
+
   void Append(const char* from, const char* to) {
+    if (pendingTotal_ == 0 && from < to && *from == '\n') ++from;
     const size_t n = static_cast<size_t>(to - from);
     if (n == 0) return;
     const size_t room = pending_.size() > pendingTotal_ ? pending_.size() - pendingTotal_ : 0;
@@ -108,6 +134,7 @@ class TLineAssembler {
   template <class TOnLine>
   void Finished(char* lineStart, char* lineEnd, TOnLine& onLine) {
     if (pendingTotal_ == 0) {
+      if (lineStart < lineEnd && *lineStart == '\n') ++lineStart;
       const size_t n = static_cast<size_t>(lineEnd - lineStart);
       if (n != 0 && n <= maxLineLength_) Emit(lineStart, n, onLine);
       return;
@@ -120,7 +147,7 @@ class TLineAssembler {
 
   template <class TOnLine>
   void Emit(char* text, size_t length, TOnLine& onLine) {
-    if (header_) {
+    if (__builtin_expect(header_ != nullptr, 0)) {
       header_->assign(text, length);
       header_ = nullptr;
       return;
@@ -132,6 +159,7 @@ class TLineAssembler {
   std::vector<char> pending_;
   size_t pendingTotal_ = 0;
   std::string* header_ = nullptr;
+  std::vector<uint64_t> bitmap_;
 };
 
 }  // namespace brenvik

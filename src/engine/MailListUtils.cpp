@@ -75,9 +75,13 @@ bool TMailListUtils::ProcessFileBlocks(const TBlockReadRequest& request, const T
   return brenvik::ProcessFileBlocks(*Process, ReaderSettings(), request, handler);
 }
 
-bool TMailListUtils::ProcessFileLines(const TBlockReadRequest& request, const TLineHandler& onLine) {
+void TMailListUtils::PrepareLineReading(const TBlockReadRequest& request) {
   CurrentFileName = request.FileName.filename().string();
   if (assembler_.MaxLineLength() != MaxLineLength) assembler_.SetMaxLineLength(MaxLineLength);
+}
+
+bool TMailListUtils::ProcessFileLines(const TBlockReadRequest& request, const TLineHandler& onLine) {
+  PrepareLineReading(request);
   return brenvik::ProcessFileLines(*Process, ReaderSettings(), request, assembler_, onLine, &HeaderLine);
 }
 

@@ -103,6 +103,12 @@ class TMailListUtils : public IMailListUtils {
   // The block reader with the shared line assembly (MaxLineLength); the header goes to
   // HeaderLine when the reader's header flag is on.
   bool ProcessFileLines(const TBlockReadRequest& request, const TLineHandler& onLine);
+  // The same with the handler inlined (hot paths); `onLine` is bool(char* text, size_t length).
+  template <class TOnLine>
+  bool ProcessFileLinesWith(const TBlockReadRequest& request, TOnLine&& onLine) {
+    PrepareLineReading(request);
+    return brenvik::ProcessFileLinesWith(*Process, ReaderSettings(), request, assembler_, onLine, &HeaderLine);
+  }
   // Appends a line and "\r\n" to OutBuffer, flushing it to OutFile first when it would overflow.
   void AppendOutLine(const char* text, size_t length);
   // Writes the first OutLength bytes of OutBuffer to OutFile.
@@ -116,6 +122,8 @@ class TMailListUtils : public IMailListUtils {
   }
 
  private:
+  void PrepareLineReading(const TBlockReadRequest& request);
+
   mutable std::mutex activeOutputsLock_;
   std::set<std::string> activeOutputs_;
   TLineAssembler assembler_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,37 @@ TEST_F(BlockReaderTest, LongTextsCrossingManyViewsAreIntact) {
     bytes += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\n" : "\r";
   }
   for (size_t viewSize : {13u, 64u, 100u, 65536u}) EXPECT_EQ(ReadLines(bytes, viewSize), expected);
+}
+
+// The plain rule the assembly must agree with: every CR and LF ends a line; empty and
+// over-long lines are dropped.
+Lines ReferenceLines(const std::string& bytes, size_t maxLineLength) {
+  Lines lines;
+  std::string line;
+  for (const char c : bytes + "\n") {
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && line.size() <= maxLineLength) lines.push_back(line);
+    line.clear();
+  }
+  return lines;
+}
+
+TEST_F(BlockReaderTest, AgreesWithThePlainRuleOnRandomText) {
+  std::mt19937 random(12345);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', 'c'};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    const size_t length = random() % 3000;
+    for (size_t i = 0; i < length; ++i) bytes += alphabet[random() % sizeof alphabet];
+    // Long runs of one character and CR LF pairs straddling 64-byte words.
+    if (round % 4 == 0) bytes.insert(random() % (bytes.size() + 1), std::string(200, 'x'));
+    if (round % 4 == 1) bytes.insert(std::min<size_t>(63, bytes.size()), "\r\n");
+    for (size_t viewSize : {1u, 63u, 64u, 65u, 4096u})
+      ASSERT_EQ(ReadLines(bytes, viewSize, 40), ReferenceLines(bytes, 40)) << "round " << round << " view " << viewSize;
+  }
 }
 
 TEST_F(BlockReaderTest, HeaderLineIsKeptOnlyWhenAsked) {
