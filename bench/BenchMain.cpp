@@ -48,7 +48,7 @@ int CountLines(TMailListUtils& engine) {
       brenvik::TBlockReadRequest request;
       request.FileName = input.Name;
       request.StageText = "file \"" + input.Name.string() + "\"\r\nCounting...";
-      engine.ProcessFileLines(request, [&](char*, size_t) {
+      engine.ProcessFileLinesWith(request, [&](char*, size_t) {
         ++lines;
         return false;
       });
