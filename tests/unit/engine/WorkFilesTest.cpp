@@ -197,3 +197,35 @@ TEST_F(WorkFilesTest, DeleteWorkFilesIgnoresMissingOnes) {
 
 }  // namespace
 }  // namespace brenvik
+
+namespace brenvik {
+namespace {
+
+class FileOpsTest : public test::TTempDirTest {};
+
+TEST_F(FileOpsTest, DirectorySizeMatchesMasksWithoutRegardToCase) {
+  test::WriteFile(Path("d/a.txt"), "12345");
+  test::WriteFile(Path("d/b.CSV"), "123");
+  test::WriteFile(Path("d/c.dat"), "1");
+  test::WriteFile(Path("d/sub/e.txt"), "1234567");
+  EXPECT_EQ(DirectorySize(Path("d"), "*.txt", false), 5u);
+  EXPECT_EQ(DirectorySize(Path("d"), "*.txt;*.csv", false), 8u);
+  EXPECT_EQ(DirectorySize(Path("d"), "*.txt, *.csv", true), 15u);
+  EXPECT_EQ(DirectorySize(Path("missing"), "*", true), 0u);
+}
+
+TEST_F(FileOpsTest, FileOperationsReportInsteadOfRaising) {
+  EXPECT_FALSE(DeleteFile(Path("missing")));
+  EXPECT_FALSE(MoveFile(Path("missing"), Path("other")));
+  EXPECT_THROW(FileSize(Path("missing")), EOSError);
+  EXPECT_THROW(ForceDirectories(""), EBrenvikError);
+  test::WriteFile(Path("file"), "x");
+  EXPECT_FALSE(ForceDirectories(Path("file/sub")));
+  EXPECT_TRUE(ForceDirectories(Path("x/y/z")));
+  EXPECT_TRUE(HasExtension("a/B.XLS", ".xls"));
+  EXPECT_FALSE(HasExtension("a/b.xlsx", ".xls"));
+  EXPECT_TRUE(SameFile(Path("file"), Dir() / "." / "file"));
+}
+
+}  // namespace
+}  // namespace brenvik
