@@ -30,6 +30,19 @@ TMailListUtils::TMailListUtils()
 TMailListUtils::~TMailListUtils() = default;
 
 void TMailListUtils::ApplyOptions() {
+  if (StoredOptions) {
+    const TEngineOptions& options = *StoredOptions;
+    TempDir = ResolveTempDir(options.TempDirectory);
+    ReadBlockSize = options.ReadBlockBytes();
+    OutBlockSize = options.OutBlockBytes();
+    MaxLineLength = static_cast<size_t>(options.MaxLineLength);
+    QuickSort = options.QuickSort;
+    MaxLinesForSort = static_cast<uint64_t>(options.MaxLinesForSort);
+    MaxMemForSort = static_cast<uint64_t>(options.MaxMemForSort);
+    SkipUsedFiles = options.SkipUsedFiles;
+    RemoveBackupFiles = options.RemoveBackupFiles;
+    KeepHeaders = options.KeepHeaders;
+  }
   HeaderLine.clear();
   DuplicateMode = 0;
   SortByDomain = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/BlockReader.h"
+#include "engine/EngineOptions.h"
 #include "engine/FileOps.h"
 #include "engine/LineAssembler.h"
 #include "engine/MLProcess.h"
@@ -80,6 +81,9 @@ class TMailListUtils : public IMailListUtils {
   int CountDuplicatesMode = 0;
 
   // Options (taken from the stored options by ApplyOptions).
+  // The options the user stored (the Options dialog's values); not owned, must outlive the
+  // engine. Null: ApplyOptions leaves the option fields as they are.
+  const TEngineOptions* StoredOptions = nullptr;
   TFileName TempDir;
   size_t ReadBlockSize = kDefaultBlockSize;
   size_t OutBlockSize = kDefaultBlockSize;
@@ -89,6 +93,7 @@ class TMailListUtils : public IMailListUtils {
   bool SkipUsedFiles = false;
   bool RemoveBackupFiles = false;
   bool KeepHeaders = false;
+  bool QuickSort = false;  // always off: the in-buffer sort mode is not built
 
   // Character work of the block reader (the address rules fill them).
   std::unique_ptr<unsigned char[]> TranslationTable;  // 256 entries
