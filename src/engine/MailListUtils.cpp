@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/WorkFiles.h"
+#include "netverify/ExtensionHost.h"
+#include "netverify/KaruBridge.h"
 
 namespace brenvik {
 
@@ -25,9 +27,11 @@ TMailListUtils::TMailListUtils()
   for (int i = 0; i < 256; ++i) TranslationTable[i] = static_cast<unsigned char>(i);
   std::fill_n(SkipCharTable.get(), 256, false);
   OutBuffer.resize(OutBlockSize);
+  Karu = std::make_unique<TKaruBridge>(*this, ExtensionHost());
 }
 
-TMailListUtils::~TMailListUtils() = default;
+// The extension object goes first: it may still hold the engine's IKaru.
+TMailListUtils::~TMailListUtils() { Karu.reset(); }
 
 void TMailListUtils::ApplyOptions() {
   if (StoredOptions) {

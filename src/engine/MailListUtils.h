@@ -19,6 +19,7 @@
 namespace brenvik {
 
 class ISyncInvoker;
+class TKaruBridge;
 
 // One entry of the input list: a file named by the user, or one found by expanding a
 // directory of the list (only those may be skipped when they cannot be opened).
@@ -99,6 +100,10 @@ class TMailListUtils : public IMailListUtils {
   std::unique_ptr<unsigned char[]> TranslationTable;  // 256 entries
   std::unique_ptr<bool[]> SkipCharTable;              // 256 entries
   bool SkipCharsActive = false;
+
+  // The network extension's bridge: the engine's IKaru, the extension object (created with the
+  // engine when the library is loaded) and the engine's own extension settings records.
+  std::unique_ptr<TKaruBridge> Karu;
 
   // --- shared operations
   // Work-file name in TempDir: prefix + thread id + "_" + counter.
