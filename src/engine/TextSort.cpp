@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/TextSort.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Errors.h"
+#include "engine/FileSystem.h"
+#include "engine/MLProcess.h"
+#include "engine/SortRun.h"
+#include "engine/WorkFiles.h"
+
+namespace brenvik {
+
+namespace {
+
+constexpr size_t kFanIn = 5;
+// A run is written in blocks of this size (one write per block).
+constexpr size_t kRunWriteBlock = size_t{4} << 20;
+
+std::string FileText(const TFileName& input) { return "file \"" + input.string() + "\"\r\n"; }
+
+// Copy of one line with its keys (the previous run's last line).
+class TSavedLine {
+ public:
+  TSavedLine() : bytes_(std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom)) {}
+  void Set(const TLineRef& line) {
+    std::memcpy(bytes_.get(), line.Text, line.StoredLength);
+    line_ = line;
+    line_.Text = bytes_.get();
+    valid_ = true;
+  }
+  bool Valid() const noexcept { return valid_; }
+  const TLineRef& Line() const noexcept { return line_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  TLineRef line_;
+  bool valid_ = false;
+};
+
+// Buffered writer of one run: lines with "\r\n" in large blocks.
+class TRunWriter {
+ public:
+  TRunWriter(const TFileName& name, bool append)
+      : file_(name, append ? TFileHandle::TMode::Append : TFileHandle::TMode::CreateTruncate),
+        buffer_(std::make_unique_for_overwrite<char[]>(kRunWriteBlock)) {}
+  void Line(const char* text, size_t length) {
+    if (used_ + length + 2 > kRunWriteBlock) Flush();
+    std::memcpy(buffer_.get() + used_, text, length);
+    buffer_[used_ + length] = '\r';
+    buffer_[used_ + length + 1] = '\n';
+    used_ += length + 2;
+  }
+  void Close() {
+    Flush();
+    file_.Close();
+  }
+
+ private:
+  void Flush() {
+    if (used_ == 0) return;
+    file_.WriteAll(buffer_.get(), used_);
+    used_ = 0;
+  }
+  TFileHandle file_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+uint64_t MergeProgressTotal(uint64_t files) {
+  uint64_t total = 0;
+  uint64_t weight = 1;
+  while (files > 1) {
+    const uint64_t groups = files / kFanIn + (files % kFanIn >= 2 ? 1 : 0);
+    const uint64_t carried = files % kFanIn == 1 ? 1 : 0;
+    total += groups * weight;
+    files = groups + carried;
+    weight *= 2;
+  }
+  return total;
+}
+
+void TTextSort::ResetCounters() {
+  Written = 0;
+  Duplicates = 0;
+  Removed = 0;
+  RunFiles.clear();
+  workCounter_ = 0;
+}
+
+bool TTextSort::Stopped() const { return Process && Process->Terminated(); }
+
+TFileName TTextSort::NextWorkName() { return TempName(TempDir, "Temp", CurrentThreadId(), workCounter_++); }
+
+bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKeyOptions& keys, bool hasHeader) {
+  TTempFile source(input, keys, true);
+  TSortRun run(MaxLines, MaxMem);
+  const bool dedup = mode != TSortMode::RandomTies && DupHandling != 0;
+  const bool hooked = mode == TSortMode::Hooked && KeyHook;
+  std::unique_ptr<char[]> hookBuffer;
+  if (hooked) hookBuffer = std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom);
+
+  std::string header;
+  bool more = source.Next();
+  if (hasHeader && more) {
+    header.assign(source.RawLine());
+    more = source.Next();
+  }
+  TSavedLine previous;  // the last line of the previous run
+
+  while (more) {
+    run.Clear();
+    do {
+      TLineRef line = source.Line();
+      if (hooked) {
+        const char* text = line.Text;
+        size_t length = line.LineLength;
+        KeyHook(text, length);
+        if (text != line.Text || length != line.LineLength) {
+          if (length > TLineKeyer::kMaxLineLength)
+            throw EBrenvikError("A line of \"" + input.string() + "\" is too long to be sorted.");
+          std::memmove(hookBuffer.get(), text, length);
+          source.Keyer().Apply(hookBuffer.get(), length, line);
+        }
+      }
+      if (!run.Fits(line)) break;
+      run.Add(line);
+      more = source.Next();
+    } while (more);
+
+    if (mode == TSortMode::RandomTies) {
+      run.Sort(Compare, false);  // random draws stay on the calling thread
+      run.ShuffleTies(Compare);
+    } else {
+      run.Sort(Compare, TwoThreads);
+    }
+
+    const size_t count = run.Count();
+    const TLineRef first = run.Line(run.Sorted(0));
+    // Data that continue in order are appended to the previous run file.
+    const bool append = previous.Valid() && Compare.Compare(previous.Line(), first) <= 0;
+    if (!append) RunFiles.push_back(NextWorkName());
+    TRunWriter writer(RunFiles.back(), append);
+    if (RunFiles.size() == 1 && !append && hasHeader) writer.Line(header.data(), header.size());
+    for (size_t i = 0; i < count; ++i) {
+      const TLineRef line = run.Line(run.Sorted(i));
+      if (dedup) {
+        const bool duplicate =
+            i == 0 ? append && Compare.Compare(previous.Line(), line) == 0 : run.EqualToPrevious(Compare, i);
+        if (duplicate) {
+          ++Duplicates;
+          continue;
+        }
+      }
+      writer.Line(line.Text, line.LineLength);
+      ++Written;
+    }
+    writer.Close();
+    previous.Set(run.Line(run.Sorted(count - 1)));
+
+    if (Process) Process->AddProgress(run.OutputBytes());
+    if (Stopped()) return false;
+  }
+  return true;
+}
+
+bool TTextSort::SortFile(TSortMode mode, const TFileName& input, const TFileName& output,
+                         const TLineKeyOptions& keys, bool hasHeader, bool shortBackup) {
+  ResetCounters();
+  const TFileName target = output.empty() ? input : output;
+  const std::string fileText = FileText(input);
+  if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
+  if (Process) Process->BeginStage(fileText + "Sorting - Phase 1/2 ...", static_cast<int64_t>(FileSize(input)));
+  if (Stopped()) return false;
+
+  try {
+    if (!WriteRuns(mode, input, keys, hasHeader)) {
+      DeleteWorkFiles(RunFiles);
+      RunFiles.clear();
+      return false;
+    }
+  } catch (...) {
+    DeleteWorkFiles(RunFiles);
+    RunFiles.clear();
+    throw;
+  }
+  if (RunFiles.empty()) return true;  // empty input: the target stays as it is
+
+  if (RunFiles.size() == 1) {
+    if (Process) Process->SetProgress(static_cast<uint64_t>(std::max<int64_t>(Process->Total, 0)));
+    const TFileName result = RunFiles.front();
+    RunFiles.clear();
+    return FinishMerge(result, target, shortBackup);
+  }
+
+  if (Process)
+    Process->BeginStage(fileText + "Sorting - Phase 2/2 ...", static_cast<int64_t>(MergeProgressTotal(RunFiles.size())));
+  TMergeMode mergeMode = TMergeMode::Keep;
+  if (mode == TSortMode::RandomTies) mergeMode = TMergeMode::RandomMin;
+  else if (DupHandling == 1) mergeMode = TMergeMode::Unique;
+  else if (DupHandling == 2) mergeMode = TMergeMode::UniqueRows;
+  TMergeFile merger(Compare, mergeMode);
+  std::vector<TMergeInput> inputs;
+  for (const auto& name : RunFiles) inputs.push_back({name, false, false});
+  if (hasHeader) inputs.front().Header = true;
+  TMergePlan plan;
+  plan.Mode = mergeMode;
+  plan.Progress = TProgressStyle::Groups;
+  plan.WriteHeader = hasHeader;
+  const TFileName result = MergePasses(std::move(inputs), merger, plan, keys);
+  RunFiles.clear();
+  Written = merger.Written;
+  Duplicates += merger.Duplicates;
+  Removed += merger.Removed;
+  return FinishMerge(result, target, shortBackup);
+}
+
+bool TTextSort::FinishMerge(const TFileName& result, const TFileName& target, bool shortBackup) {
+  if (result.empty()) return false;
+  try {
+    CommitResult(result, target, shortBackup);
+  } catch (...) {
+    if (!SameFile(result, target)) DeleteWorkFiles({result});
+    throw;
+  }
+  return true;
+}
+
+TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& merger, const TMergePlan& plan,
+                                 const TLineKeyOptions& keys) {
+  std::vector<TMergeInput> next;
+  // Every file this merge may still delete: not-kept inputs and the results made so far.
+  const auto cleanUp = [&]() noexcept {
+    for (const auto* list : {&files, &next})
+      for (const auto& file : *list)
+        if (!file.Kept) FileSystem().Unlink(file.Name.c_str());
+  };
+  try {
+    uint64_t weight = 1;
+    while (files.size() > 1) {
+      if (Stopped()) {
+        cleanUp();
+        return {};
+      }
+      merger.Written = 0;  // after the last pass: the lines of the result
+      const size_t count = files.size();
+      const bool carry = count % kFanIn == 1;
+      const size_t grouped = carry ? count - 1 : count;
+      next.clear();
+      for (size_t begin = 0; begin < grouped; begin += kFanIn) {
+        const size_t end = std::min(begin + kFanIn, grouped);
+        std::vector<std::unique_ptr<TTempFile>> inputs;
+        std::vector<uint64_t> weights;
+        uint32_t headers = 0;
+        uint64_t groupBytes = 0;
+        std::string names;
+        for (size_t k = begin; k < end; ++k) {
+          if (plan.Mode == TMergeMode::Interleave) weights.push_back(CountFileLines(files[k].Name));
+          inputs.push_back(std::make_unique<TTempFile>(files[k].Name, keys, files[k].Kept));
+          groupBytes += inputs.back()->Size();
+          if (files[k].Header) headers |= 1u << (k - begin);
+          if (!names.empty()) names += ", ";
+          names += files[k].Name.filename().string();
+        }
+        inputs.front()->IsMaster = begin == 0;
+        const TFileName output = NextWorkName();
+        next.push_back({output, false, begin == 0 && plan.WriteHeader && files.front().Header});
+        if (plan.Progress == TProgressStyle::Bytes && Process)
+          Process->BeginStage("\r\nMerging Files " + names + " ...", static_cast<int64_t>(groupBytes));
+        const auto check = [&](uint64_t bytes) {
+          if (plan.Progress == TProgressStyle::Bytes && Process) Process->AddProgress(bytes);
+          return !Stopped();
+        };
+        const bool completed = merger.MergeGroup(inputs, output, headers, plan.WriteHeader, check, weights);
+        inputs.clear();  // closes the inputs; those not kept are deleted
+        for (size_t k = begin; k < end; ++k)
+          if (!files[k].Kept) files[k].Name.clear();
+        if (!completed || Stopped()) {
+          cleanUp();
+          return {};
+        }
+        if (plan.Progress == TProgressStyle::Groups && Process) Process->AddProgress(weight);
+      }
+      // A single file left over joins the next pass unmerged. It goes after the group results,
+      // so that the list stays in input order and equal keys keep their order (with one group,
+      // that is position 1).
+      if (carry) next.push_back(files.back());
+      files.swap(next);
+      next.clear();
+      weight *= 2;
+    }
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  return files.empty() ? TFileName() : files.front().Name;
+}
+
+bool TTextSort::MergeUserFiles(std::vector<TMergeInput> files, const TFileName& target, TMergeFile& merger,
+                               TMergePlan plan, const TLineKeyOptions& keys, bool shortBackup) {
+  plan.Progress = TProgressStyle::Bytes;
+  plan.Mode = merger.Mode();
+  if (Stopped()) return false;
+  if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
+  const TFileName result = MergePasses(std::move(files), merger, plan, keys);
+  merger.CloseSideOutputs();
+  Written = merger.Written;
+  Duplicates = merger.Duplicates;
+  Removed = merger.Removed;
+  return FinishMerge(result, target, shortBackup);
+}
+
+bool TTextSort::MergeSortedFiles(const std::vector<TFileName>& files, const TFileName& output,
+                                 const TLineKeyOptions& keys, bool shortBackup, bool unique, bool hasHeader) {
+  ResetCounters();
+  TMergeFile merger(Compare, unique ? (DupHandling == 2 ? TMergeMode::UniqueRows : TMergeMode::Unique)
+                                    : TMergeMode::Keep);
+  std::vector<TMergeInput> inputs;
+  for (const auto& name : files) inputs.push_back({name, false, hasHeader});
+  TMergePlan plan;
+  plan.WriteHeader = hasHeader;
+  return MergeUserFiles(std::move(inputs), output, merger, plan, keys, shortBackup);
+}
+
+bool TTextSort::MergeIntoMaster(const TFileName& master, const std::vector<TFileName>& others,
+                                const TFileName& newLinesFile, const TLineKeyOptions& keys, bool shortBackup,
+                                bool hasHeader) {
+  ResetCounters();
+  TMergeFile merger(Compare, DupHandling == 2 ? TMergeMode::UniqueRows : TMergeMode::Unique);
+  merger.OpenSideOutputs(newLinesFile, {});
+  std::vector<TMergeInput> inputs{{master, true, hasHeader}};
+  for (const auto& name : others) inputs.push_back({name, true, hasHeader});
+  TMergePlan plan;
+  plan.WriteHeader = hasHeader;
+  return MergeUserFiles(std::move(inputs), master, merger, plan, keys, shortBackup);
+}
+
+bool TTextSort::RemoveFromMaster(const TFileName& master, const std::vector<TFileName>& others,
+                                 const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
+                                 const TLineKeyOptions& keys, bool shortBackup, bool hasHeader) {
+  ResetCounters();
+  TMergeFile merger(Compare, TMergeMode::Subtract);
+  merger.DomainList = domainList;
+  merger.AddressOnly = addressOnly;
+  merger.OpenSideOutputs({}, removedFile);
+  std::vector<TMergeInput> inputs{{master, true, hasHeader}};
+  for (const auto& name : others) inputs.push_back({name, true, hasHeader});
+  TMergePlan plan;
+  plan.WriteHeader = hasHeader;
+  // A master alone still passes through the merge: its covered domains must go.
+  if (inputs.size() == 1 && domainList) {
+    ResetCounters();
+    if (Stopped()) return false;
+    if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
+    std::vector<std::unique_ptr<TTempFile>> single;
+    single.push_back(std::make_unique<TTempFile>(master, keys, true));
+    single.front()->IsMaster = true;
+    const TFileName output = NextWorkName();
+    bool completed = false;
+    try {
+      completed = merger.MergeGroup(single, output, hasHeader ? 1u : 0u, hasHeader,
+                                    [&](uint64_t) { return !Stopped(); });
+    } catch (...) {
+      DeleteWorkFiles({output});
+      throw;
+    }
+    merger.CloseSideOutputs();
+    Written = merger.Written;
+    Removed = merger.Removed;
+    if (!completed) {
+      DeleteWorkFiles({output});
+      return false;
+    }
+    return FinishMerge(output, master, shortBackup);
+  }
+  return MergeUserFiles(std::move(inputs), master, merger, plan, keys, shortBackup);
+}
+
+bool TTextSort::MergeRandomMin(const std::vector<TFileName>& files, const TFileName& output,
+                               const TLineKeyOptions& keys, bool shortBackup) {
+  ResetCounters();
+  TMergeFile merger(Compare, TMergeMode::RandomMin);
+  std::vector<TMergeInput> inputs;
+  for (const auto& name : files) inputs.push_back({name, false, false});
+  return MergeUserFiles(std::move(inputs), output, merger, TMergePlan{}, keys, shortBackup);
+}
+
+bool TTextSort::InterleaveRandom(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup,
+                                 uint64_t blockLength) {
+  ResetCounters();
+  TMergeFile merger(Compare, TMergeMode::Interleave);
+  merger.BlockLength = blockLength == 0 ? 1 : blockLength;
+  std::vector<TMergeInput> inputs;
+  for (const auto& name : files) inputs.push_back({name, false, false});
+  return MergeUserFiles(std::move(inputs), output, merger, TMergePlan{}, TLineKeyOptions{}, shortBackup);
+}
+
+}  // namespace brenvik
