@@ -15,6 +15,7 @@
 #include "engine/MLProcess.h"
 #include "engine/MLThread.h"
 #include "engine/OutFile.h"
+#include "engine/TextSort.h"
 
 namespace brenvik {
 
@@ -124,6 +125,46 @@ class TMailListUtils : public IMailListUtils {
   // Writes the first OutLength bytes of OutBuffer to OutFile.
   void FlushOutBuffer();
   TBlockReaderSettings ReaderSettings() const;
+
+  // --- external sort and merge (engine/SortWrappers.cpp, engine/SortLists.cpp)
+  // The engine's sorter, created on first use; the wrappers below set it up from the fields.
+  std::unique_ptr<TTextSort> Sorter;
+  int SortByColumn = 0;  // 0: none; else the column (1..40) Sort Lists sorts and counts by
+  int CountFormat = 0;   // Count Duplicates: 0 count,line; 1 line,count; 2 line,count,percent
+
+  // The ordering for SortByDomain, MultiColumn, SortByColumn, DuplicateMode ("rows" for 2 and
+  // 3) and `keyType` (TKeyType), and the keys the line source computes for it.
+  TSortOrder SortOrderFor(int keyType) const;
+  TLineKeyOptions SortKeysFor(int keyType, std::string_view delimiters = {}) const;
+  // The sorter with MaxLinesForSort, MaxMemForSort, TempDir, DupHandling (from DuplicateMode)
+  // and the ordering for `keyType`.
+  TTextSort& PrepareSorter(int keyType = keyNone);
+  // The wrappers return false when stopped; the sorter's counters hold the results. A header
+  // line is kept first when KeepHeaders is on.
+  bool SortFileBy(const TFileName& input, const TFileName& output, bool shortBackup, int keyType = keyNone,
+                  std::string_view delimiters = {});
+  bool SortFileHooked(const TFileName& input, const TFileName& output, bool shortBackup, const TKeyHook& hook);
+  bool SortBySeparateKey(const TFileName& input, const TFileName& output, bool shortBackup, const TSortOrder& order,
+                         const TLineKeyOptions& keys, bool randomTies = false);
+  bool MergeSortedFilesBy(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup,
+                          bool unique, int keyType = keyNone);
+  bool MergeIntoMasterBy(const TFileName& master, const std::vector<TFileName>& others,
+                         const TFileName& newLinesFile, bool shortBackup, std::string_view delimiters = {});
+  bool RemoveFromMasterBy(const TFileName& master, const std::vector<TFileName>& others,
+                          const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
+                          bool shortBackup, int keyType = keyNone);
+  bool RandomizeRuns(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup);
+  bool RandomizeRunsInBlocks(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup,
+                             uint64_t blockLength);
+  bool MergeRandomMinBy(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup);
+  // Count Duplicates over a sorted file: writes each group of equal keys (whole line, address
+  // field with MultiColumn, or column SortByColumn) with its line count, by CountDuplicatesMode
+  // and CountFormat; in place through ".$$$" when `output` is empty or `input`, else with a
+  // backup. Returns the duplicates counted (0 after a stop).
+  uint64_t CountDuplicates(const TFileName& input, const TFileName& output, const std::string& kind,
+                           uint64_t total);
+  // The Sort Lists action.
+  void SortLists(TMLThread* thread, IProcessOwner* owner);
 
   // Runs the action skeleton around `body` (see TMLProcess::Run).
   void RunProcess(TMLThread* thread, IProcessOwner* owner, const std::string& name,
