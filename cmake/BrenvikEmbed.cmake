@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Script mode: writes OUTPUT, a C++ source holding the files of RESOURCES (NAME=path;...).
+set(source "// Generated from the files in resources/; do not edit.\n#include <cstddef>\n#include <string_view>\n\nnamespace brenvik {\nnamespace {\n")
+set(lookup "")
+set(index 0)
+foreach(entry ${RESOURCES})
+  string(REGEX MATCH "^[^=]*" name "${entry}")
+  string(REGEX REPLACE "^[^=]*=" "" path "${entry}")
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # One line per 32 bytes keeps the source readable for the compiler's diagnostics.
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+  string(APPEND source "const unsigned char kData${index}[] = {\n${bytes}0};\n")
+  string(APPEND lookup "  if (name == \"${name}\") return {reinterpret_cast<const char*>(kData${index}), ${size}};\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND source "}  // namespace\n\nstd::string_view BuiltInResource(std::string_view name) {\n${lookup}  return {};\n}\n\n}  // namespace brenvik\n")
+file(WRITE "${OUTPUT}.tmp" "${source}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
