@@ -93,7 +93,9 @@ uint64_t DirectorySize(const TFileName& dir, std::string_view masks, bool recurs
     const auto& entry = *it;
     std::error_code typeError;
     if (entry.is_directory(typeError)) {
-      if (recurse) total += DirectorySize(entry.path(), masks, true);
+      // A link to a directory is not followed: one pointing at a parent would count the same
+      // files again at every level.
+      if (recurse && !entry.is_symlink(typeError)) total += DirectorySize(entry.path(), masks, true);
     } else if (MatchesAny(maskList, entry.path().filename().string())) {
       total += entry.file_size(typeError);
     }

@@ -3,24 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "engine/Errors.h"
+#include "engine/MaybeLock.h"
 
 namespace brenvik {
-
-namespace {
-// Takes the writer's lock only when it has one.
-class TMaybeLock {
- public:
-  explicit TMaybeLock(const std::unique_ptr<std::mutex>& lock) {
-    if (lock) guard_.emplace(*lock);
-  }
-
- private:
-  std::optional<std::lock_guard<std::mutex>> guard_;
-};
-}  // namespace
 
 TOutFile::TOutFile(bool shared) {
   if (shared) lock_ = std::make_unique<std::mutex>();
@@ -38,6 +25,7 @@ void TOutFile::Open(const TFileName& fileName, bool shareRead, bool append) {
   TMaybeLock guard(lock_);
   CloseUnlocked();
   const auto dir = fileName.parent_path();
+  errno = 0;
   if (!dir.empty() && !ForceDirectories(dir)) RaiseOSError(errno ? errno : ENOENT, dir.string());
   file_.Open(fileName, append ? TFileHandle::TMode::Append : TFileHandle::TMode::CreateTruncate);
   fileName_ = fileName;
@@ -48,6 +36,7 @@ void TOutFile::Open(const TFileName& fileName, bool shareRead, bool append) {
 
 void TOutFile::WriteLine(std::string_view text) {
   TMaybeLock guard(lock_);
+  RequireOpen();
   const size_t n = text.size();
   bytesWritten_ += n + 2;
   if (kCapacity < length_ + n + 2) FlushUnlocked();
@@ -66,6 +55,7 @@ void TOutFile::WriteLine(std::string_view text) {
 
 void TOutFile::WriteBlock(const char* data, size_t length) {
   TMaybeLock guard(lock_);
+  RequireOpen();
   FlushUnlocked();
   file_.WriteAll(data, length);
   bytesWritten_ += length;
@@ -99,9 +89,16 @@ void TOutFile::CloseUnlocked() {
   file_.Close();
 }
 
+void TOutFile::RequireOpen() const {
+  // Buffering lines for a file that is not open would lose them without a word.
+  if (!file_.IsOpen()) RaiseOSError(EBADF, fileName_.string());
+}
+
 bool TOutFile::RenameTo(const TFileName& newName) {
   TMaybeLock guard(lock_);
-  DeleteFile(newName);
+  if (newName == fileName_) return true;
+  // rename() replaces an existing `newName` in one step; deleting it first would lose it
+  // when the move then fails.
   if (!MoveFile(fileName_, newName)) return false;
   fileName_ = newName;
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -26,7 +27,9 @@ class TOutFile {
   // then creates the file empty or, with `append`, opens it (created if missing) at its end.
   // (`shareRead` is kept for callers; on Linux other processes can always read.)
   void Open(const TFileName& fileName, bool shareRead = true, bool append = false);
-  // Appends the text and "\r\n".
+  // Appends the text and "\r\n". A text that does not fit beside the pending bytes makes them
+  // go out first; a text of Capacity - 2 bytes or more is then written directly and its "\r\n"
+  // stays pending. Writing to a writer that is not open raises EOSError (EBADF).
   void WriteLine(std::string_view text);
   void WriteLine(const char* text, size_t length) { WriteLine(std::string_view(text, length)); }
   // Writes the pending buffer, then `data` unchanged.
@@ -34,7 +37,8 @@ class TOutFile {
   void Flush();
   // Flushes and closes; nothing when not open. A failing final write raises.
   void Close();
-  // On a closed writer: replaces a file named `newName` by this file and remembers the name.
+  // On a closed writer: moves the file to `newName`, replacing a file of that name, and
+  // remembers the name. Returns false (nothing changed) when the move fails.
   bool RenameTo(const TFileName& newName);
 
   bool IsOpen() const noexcept { return file_.IsOpen(); }
@@ -43,6 +47,7 @@ class TOutFile {
   uint64_t BytesWritten() const noexcept { return bytesWritten_; }
 
  private:
+  void RequireOpen() const;
   void FlushUnlocked();
   void CloseUnlocked();
 

@@ -46,6 +46,14 @@ int TFaultyFileSystem::Open(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+ssize_t TFaultyFileSystem::ReadAt(int fd, void* buffer, size_t count, off_t offset) {
+  if (const int error = Check(TOp::Read, NameOf(fd))) {
+    errno = error;
+    return -1;
+  }
+  return TPosixFileSystem::ReadAt(fd, buffer, count, offset);
+}
+
 ssize_t TFaultyFileSystem::Write(int fd, const void* data, size_t count) {
   if (const int error = Check(TOp::Write, NameOf(fd))) {
     errno = error;

@@ -16,7 +16,7 @@ namespace brenvik::test {
 // TScopedFileSystem. Thread-safe.
 class TFaultyFileSystem : public TPosixFileSystem {
  public:
-  enum class TOp { Open, Write, Fsync, Rename, Link, Unlink };
+  enum class TOp { Open, Write, Fsync, Rename, Link, Unlink, Read };
 
   // The `nth` matching call (1-based; 0 = every one from then on) of `op` on a name containing
   // `nameContains` fails with `error`. For Rename and Link the name is the destination.
@@ -25,6 +25,7 @@ class TFaultyFileSystem : public TPosixFileSystem {
   int Calls(TOp op, const std::string& nameContains) const;
 
   int Open(const char* path, int flags, mode_t mode) override;
+  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override;
   ssize_t Write(int fd, const void* data, size_t count) override;
   int Fsync(int fd) override;
   int Close(int fd) override;
