@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "net/LoopbackDns.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "shared/DnsMessage.h"
+
+extern char** environ;
+
+namespace brenvik::test {
+
+namespace {
+
+sockaddr_in LoopbackAddress(const std::string& address, uint16_t port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
+    throw std::invalid_argument("not a loopback address: " + address);
+  return sa;
+}
+
+// True when the server at `address` answers a query within 200 ms.
+bool Answers(const std::string& address) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  timeval timeout{0, 200000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const sockaddr_in server = LoopbackAddress(address, kDnsPort);
+  const auto query = BuildDnsQuery(0x5151, "ready.test", kDnsTypeA);
+  bool answered = false;
+  if (sendto(fd, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof server) > 0) {
+    uint8_t buffer[512];
+    answered = recv(fd, buffer, sizeof buffer, 0) >= 2 && buffer[0] == 0x51 && buffer[1] == 0x51;
+  }
+  close(fd);
+  return answered;
+}
+
+}  // namespace
+
+TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records) : address_(std::move(address)) {
+  LoopbackAddress(address_, kDnsPort);  // refuses anything outside 127.0.0.0/8
+  std::vector<std::string> args = {"dnsmasq",
+                                   "--keep-in-foreground",
+                                   "--no-resolv",
+                                   "--no-hosts",
+                                   "--no-poll",
+                                   "--conf-file=/dev/null",
+                                   "--pid-file=",
+                                   "--local=/test/",
+                                   "--bind-interfaces",
+                                   "--listen-address=" + address_,
+                                   "--port=53",
+                                   "--log-facility=/dev/null"};
+  args.insert(args.end(), records.begin(), records.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const char* const candidates[] = {"/usr/sbin/dnsmasq", "/sbin/dnsmasq", "/usr/bin/dnsmasq"};
+  int error = ENOENT;
+  for (const char* program : candidates) {
+    if (access(program, X_OK) != 0) continue;
+    error = posix_spawn(&pid_, program, nullptr, nullptr, argv.data(), environ);
+    break;
+  }
+  if (error != 0) {
+    pid_ = -1;
+    throw std::runtime_error(std::string("cannot start dnsmasq (package dnsmasq-base): ") + std::strerror(error));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Answers(address_)) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw std::runtime_error("dnsmasq on " + address_ + " exited at start");
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      Stop();
+      throw std::runtime_error("dnsmasq on " + address_ + " does not answer");
+    }
+  }
+}
+
+TDnsmasq::~TDnsmasq() { Stop(); }
+
+void TDnsmasq::Stop() noexcept {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+TSilentUdpServer::TSilentUdpServer(const std::string& address) {
+  const sockaddr_in sa = LoopbackAddress(address, kDnsPort);
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+    const int error = errno;
+    if (fd_ >= 0) close(fd_);
+    throw std::runtime_error("cannot bind " + address + ":53: " + std::strerror(error));
+  }
+}
+
+TSilentUdpServer::~TSilentUdpServer() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int TSilentUdpServer::ReceivedCount() {
+  int count = 0;
+  uint8_t buffer[512];
+  while (recv(fd_, buffer, sizeof buffer, 0) >= 0) ++count;
+  return count;
+}
+
+}  // namespace brenvik::test
