@@ -24,17 +24,6 @@ std::string IndexedKey(std::string_view prefix, int index) {
 
 std::string BooleanText(bool value) { return value ? "True" : "False"; }
 
-// Lines joined as a list's text: every line followed by CR LF, so trailing empty lines survive
-// the value encoding.
-std::string JoinAsText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<int64_t> ParseInteger(std::string_view text) noexcept {
@@ -99,7 +88,7 @@ void TCheckBinding::ApplyState(std::string_view key, std::string_view value) {
 
 void TComboBinding::SaveState(TLines& lines) const {
   if (StateName() == kItemsPersistedFor)
-    lines.push_back(Line("Items", TStringStore::EncodeValue(JoinAsText(state_.Items()))));
+    lines.push_back(Line("Items", TStringStore::EncodeLines(state_.Items())));
   lines.push_back(Line("ItemIndex", std::to_string(state_.ItemIndex())));
 }
 
@@ -117,7 +106,7 @@ void TComboBinding::ApplyState(std::string_view key, std::string_view value) {
       if (items[i] == text) found = static_cast<int>(i);
     state_.SetItemIndex(found);
   } else if (SameText(key, "Items")) {
-    state_.SetItems(TextToLines(TStringStore::DecodeValue(value)));
+    state_.SetItems(TStringStore::DecodeLines(value));
   }
 }
 
@@ -180,7 +169,7 @@ void TListViewBinding::SaveState(TLines& lines) const {
   for (int i = 0; i < state_.Count(); ++i) {
     std::vector<std::string> parts = state_.SubItems(i);
     parts.insert(parts.begin(), state_.Caption(i));
-    lines.push_back(Line(IndexedKey("Items", i), TStringStore::EncodeValue(JoinAsText(parts))));
+    lines.push_back(Line(IndexedKey("Items", i), TStringStore::EncodeLines(parts)));
     if (checkBoxes) lines.push_back(Line(IndexedKey("Checked", i), BooleanText(state_.Checked(i))));
     if (images) lines.push_back(Line(IndexedKey("ImageIndex", i), std::to_string(state_.ImageIndex(i))));
   }
@@ -197,7 +186,7 @@ void TListViewBinding::EnsureItem(int index) {
 
 void TListViewBinding::ApplyState(std::string_view key, std::string_view value) {
   if (const auto index = ParseIndexedKey(key, "Items")) {
-    std::vector<std::string> parts = TextToLines(TStringStore::DecodeValue(value));
+    std::vector<std::string> parts = TStringStore::DecodeLines(value);
     EnsureItem(*index);
     state_.SetCaption(*index, parts.empty() ? std::string() : parts.front());
     if (!parts.empty()) parts.erase(parts.begin());

@@ -81,9 +81,11 @@ bool StartsText(std::string_view text, std::string_view prefix) noexcept {
 }
 
 std::string TStringStore::EncodeValue(std::string_view text) {
+  return EncodeLines(TextToLines(text));
+}
+
+std::string TStringStore::EncodeLines(std::span<const std::string> lines) {
   std::string value;
-  if (text.empty()) return value;
-  const TLines lines = TextToLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) value += kLineBreakCode;
     value += '\'';
@@ -94,6 +96,22 @@ std::string TStringStore::EncodeValue(std::string_view text) {
     value += '\'';
   }
   return value;
+}
+
+TLines TStringStore::DecodeLines(std::string_view value) {
+  const std::string text = DecodeValue(value);
+  TLines lines;
+  if (value.empty()) return lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
 }
 
 std::string TStringStore::DecodeValue(std::string_view value) {

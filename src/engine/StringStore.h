@@ -56,6 +56,11 @@ class TStringStore {
   // Unicode character of that number); other characters are skipped, and a quote without a
   // closing partner ends the scan (its run is dropped).
   static std::string DecodeValue(std::string_view value);
+  // A list of lines (combo-box items, a list-view item's caption and sub-items) as one value:
+  // the same bytes as EncodeValue of the lines each followed by CR LF. DecodeLines gives the
+  // lines back, trailing empty ones included; an empty value gives none.
+  static std::string EncodeLines(std::span<const std::string> lines);
+  static TLines DecodeLines(std::string_view value);
 
   // True when `line` begins with "[" and ends with "]".
   static bool IsSectionHeader(std::string_view line) noexcept;
