@@ -100,6 +100,104 @@ struct TUtf16Units {
 using TUtf16LEUnits = TUtf16Units<false>;
 using TUtf16BEUnits = TUtf16Units<true>;
 
+// Counts the lines of a text fed in pieces: one per line end (a CR LF or LF CR pair once, also
+// across pieces) and one for a final line without a line end.
+template <class TUnits>
+class TLineEndCounter {
+ public:
+  void Feed(const char* data, size_t length) noexcept {
+    constexpr size_t kUnit = TUnits::kSize;
+    if (length == 0) return;
+    const char* const end = data + length;
+    // Offset of the last line end seen; -kUnit stands for the last unit of the piece before.
+    ptrdiff_t previous = -static_cast<ptrdiff_t>(kUnit);
+    for (const char* p = TUnits::FindEnd(data, end); p != end; p = TUnits::FindEnd(p + kUnit, end)) {
+      const unsigned unit = TUnits::At(p);
+      const ptrdiff_t offset = p - data;
+      if (open_ != 0 && offset == previous + static_cast<ptrdiff_t>(kUnit) && unit == Partner(open_)) {
+        open_ = 0;
+      } else {
+        ++count_;
+        open_ = unit;
+      }
+      previous = offset;
+    }
+    endsWithText_ = previous != static_cast<ptrdiff_t>(length - kUnit);
+    if (endsWithText_) open_ = 0;
+  }
+
+  int64_t Lines() const noexcept { return count_ + (endsWithText_ ? 1 : 0); }
+
+ private:
+  int64_t count_ = 0;
+  unsigned open_ = 0;  // a line end the next unit may complete to a pair, or 0
+  bool endsWithText_ = false;
+};
+
+// The same for bytes, 64 at a time: every CR and LF counts, except the second unit of a pair.
+// A unit completes a pair when the unit before is its partner and not itself a completing
+// one; only runs like CR LF CR need that rule bit by bit.
+template <>
+class TLineEndCounter<TByteUnits> {
+ public:
+  void Feed(const char* data, size_t length) noexcept {
+    size_t i = 0;
+    for (; i + 64 <= length; i += 64) Word(data + i, 64);
+    if (i < length) Word(data + i, length - i);
+  }
+
+  int64_t Lines() const noexcept { return count_ + (endsWithText_ ? 1 : 0); }
+
+ private:
+  void Word(const char* p, size_t n) noexcept {
+    uint64_t cr = 0;
+    uint64_t lf = 0;
+    if (n == 64) {
+#if defined(__SSE2__)
+      for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        cr |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))} << (16 * k);
+        lf |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))} << (16 * k);
+      }
+#else
+      ScalarMasks(p, n, cr, lf);
+#endif
+    } else {
+      ScalarMasks(p, n, cr, lf);
+    }
+    const uint64_t ends = cr | lf;
+    const uint64_t afterPartner = (lf & ((cr << 1) | lastCr_)) | (cr & ((lf << 1) | lastLf_));
+    uint64_t second = afterPartner;
+    if (afterPartner & ((afterPartner << 1) | lastSecond_)) {
+      second = 0;
+      for (uint64_t bits = afterPartner; bits; bits &= bits - 1) {
+        const int at = __builtin_ctzll(bits);
+        const uint64_t before = at == 0 ? lastSecond_ : (second >> (at - 1)) & 1;
+        if (!before) second |= uint64_t{1} << at;
+      }
+    }
+    count_ += __builtin_popcountll(ends) - __builtin_popcountll(second);
+    const int last = static_cast<int>(n) - 1;
+    lastCr_ = (cr >> last) & 1;
+    lastLf_ = (lf >> last) & 1;
+    lastSecond_ = (second >> last) & 1;
+    endsWithText_ = ((ends >> last) & 1) == 0;
+  }
+
+  static void ScalarMasks(const char* p, size_t n, uint64_t& cr, uint64_t& lf) noexcept {
+    for (size_t k = 0; k < n; ++k) {
+      if (p[k] == '\r') cr |= uint64_t{1} << k;
+      if (p[k] == '\n') lf |= uint64_t{1} << k;
+    }
+  }
+
+  int64_t count_ = 0;
+  uint64_t lastCr_ = 0;  // the last unit fed was a CR
+  uint64_t lastLf_ = 0;
+  uint64_t lastSecond_ = 0;  // ... completing a pair
+  bool endsWithText_ = false;
+};
+
 // Locks two readers' locks (each optional) without risk of deadlock.
 class TPairLock {
  public:
@@ -425,35 +523,14 @@ int64_t TInFile::CountLinesUnlocked() {
 
 template <class TUnits>
 int64_t TInFile::CountLinesIn() {
-  constexpr size_t kUnit = TUnits::kSize;
-  int64_t count = 0;
-  // A line end that the next unit may complete to a pair (0: none), also across blocks.
-  unsigned open = 0;
-  bool endsWithText = false;
+  TLineEndCounter<TUnits> counter;
   for (uint64_t pos = textStart_; pos < textEnd_;) {
     if (!LoadForward(pos)) break;  // the file has become shorter
     if (stopped_) return -1;
-    const char* const data = block_.get();
-    const char* const end = data + blockLength_;
-    // Offset of the last line end seen; -kUnit stands for the last unit of the block before.
-    ptrdiff_t previous = -static_cast<ptrdiff_t>(kUnit);
-    for (const char* p = TUnits::FindEnd(data, end); p != end; p = TUnits::FindEnd(p + kUnit, end)) {
-      const unsigned unit = TUnits::At(p);
-      const ptrdiff_t offset = p - data;
-      if (open != 0 && offset == previous + static_cast<ptrdiff_t>(kUnit) && unit == Partner(open)) {
-        open = 0;
-      } else {
-        ++count;
-        open = unit;
-      }
-      previous = offset;
-    }
-    endsWithText = previous != static_cast<ptrdiff_t>(blockLength_ - kUnit);
-    if (endsWithText) open = 0;
+    counter.Feed(block_.get(), blockLength_);
     pos += blockLength_;
   }
-  if (endsWithText) ++count;
-  return count;
+  return counter.Lines();
 }
 
 bool TInFile::LoadForward(uint64_t start) {

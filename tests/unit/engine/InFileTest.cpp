@@ -245,6 +245,15 @@ TEST_F(InFileTest, LineEndsAcrossBlockBorders) {
         }
       }
     }
+    // Runs of alternating CR and LF pair up from their start, also when they cross one of
+    // the 64-byte steps the counter takes.
+    for (size_t at = 58; at < 72; ++at) {
+      for (const std::string run : {"\r\n\r\n\r", "\n\r\n\r\n\r\n", "\r\n\r\n\n\r"}) {
+        const std::string text = std::string(at, 'a') + run + "b";
+        SCOPED_TRACE(testing::Message() << "mark " << mark.size() << " run at " << at);
+        ExpectLines(mark + text, SplitUnits(text));
+      }
+    }
     // A block that ends in text after a line end, the next one starting with its partner.
     for (size_t gap = 1; gap <= 3; ++gap) {
       const std::string text = std::string(kBlock - gap - 1, 'a') + "\r" + std::string(gap, 'x') + "\nz";
