@@ -22,7 +22,9 @@ std::string IndexedKey(std::string_view prefix, int index) {
   return key;
 }
 
-std::string BooleanText(bool value) { return value ? "True" : "False"; }
+std::string BooleanText(bool value) {
+  return value ? "True" : "False";
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ std::optional<bool> ParseBoolean(std::string_view text) noexcept {
 }
 
 std::optional<int> ParseIndexedKey(std::string_view key, std::string_view prefix) noexcept {
-  if (key.size() < prefix.size() + 3 || !StartsText(key, prefix) || key[prefix.size()] != '[' || key.back() != ']')
+  if (key.size() < prefix.size() + 3 || !StartsText(key, prefix) || key[prefix.size()] != '[' ||
+      key.back() != ']')
     return std::nullopt;
   const std::string_view digits = key.substr(prefix.size() + 1, key.size() - prefix.size() - 2);
   if (digits.empty() || digits.size() > 9) return std::nullopt;
@@ -77,7 +80,9 @@ void TTextBinding::ApplyState(std::string_view key, std::string_view value) {
 
 // --- TCheckBinding
 
-void TCheckBinding::SaveState(TLines& lines) const { lines.push_back(Line("Checked", BooleanText(state_.Checked()))); }
+void TCheckBinding::SaveState(TLines& lines) const {
+  lines.push_back(Line("Checked", BooleanText(state_.Checked())));
+}
 
 void TCheckBinding::ApplyState(std::string_view key, std::string_view value) {
   if (!SameText(key, "Checked")) return;
@@ -112,7 +117,9 @@ void TComboBinding::ApplyState(std::string_view key, std::string_view value) {
 
 // --- TIntegerBinding
 
-void TIntegerBinding::SaveState(TLines& lines) const { lines.push_back(Line(key_, std::to_string(state_.Value()))); }
+void TIntegerBinding::SaveState(TLines& lines) const {
+  lines.push_back(Line(key_, std::to_string(state_.Value())));
+}
 
 void TIntegerBinding::ApplyState(std::string_view key, std::string_view value) {
   if (!SameText(key, key_)) return;
@@ -121,18 +128,21 @@ void TIntegerBinding::ApplyState(std::string_view key, std::string_view value) {
 }
 
 std::unique_ptr<TIntegerBinding> MakeUpDownBinding(std::string name, IIntegerState& state) {
-  return std::make_unique<TIntegerBinding>(std::move(name), "Position", state, std::numeric_limits<int16_t>::min(),
+  return std::make_unique<TIntegerBinding>(std::move(name), "Position", state,
+                                           std::numeric_limits<int16_t>::min(),
                                            std::numeric_limits<int16_t>::max());
 }
 
 std::unique_ptr<TIntegerBinding> MakeActionBarBinding(std::string name, IIntegerState& state) {
-  return std::make_unique<TIntegerBinding>(std::move(name), "ActiveItemId", state, std::numeric_limits<int32_t>::min(),
+  return std::make_unique<TIntegerBinding>(std::move(name), "ActiveItemId", state,
+                                           std::numeric_limits<int32_t>::min(),
                                            std::numeric_limits<int32_t>::max());
 }
 
 std::unique_ptr<TIntegerBinding> MakePageControlBinding(std::string name, IIntegerState& state) {
   return std::make_unique<TIntegerBinding>(std::move(name), "ActivePageIndex", state,
-                                           std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+                                           std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max());
 }
 
 // --- TStringsContainerBinding
@@ -150,7 +160,8 @@ void TStringsContainerBinding::ApplyState(std::string_view key, std::string_view
   std::optional<int64_t> data;
   if (dataIndex) {
     data = ParseInteger(value);
-    if (!data || *data < std::numeric_limits<int32_t>::min() || *data > std::numeric_limits<int32_t>::max()) return;
+    if (!data || *data < std::numeric_limits<int32_t>::min() || *data > std::numeric_limits<int32_t>::max())
+      return;
   }
   const int index = stringIndex ? *stringIndex : dataIndex ? *dataIndex : -1;
   if (index < 0) return;
@@ -201,7 +212,8 @@ void TListViewBinding::ApplyState(std::string_view key, std::string_view value) 
     }
   } else if (const auto imageIndex = ParseIndexedKey(key, "ImageIndex")) {
     const auto image = ParseInteger(value);
-    if (image && *image >= std::numeric_limits<int32_t>::min() && *image <= std::numeric_limits<int32_t>::max()) {
+    if (image && *image >= std::numeric_limits<int32_t>::min() &&
+        *image <= std::numeric_limits<int32_t>::max()) {
       EnsureItem(*imageIndex);
       state_.SetImageIndex(*imageIndex, static_cast<int>(*image));
     }

@@ -153,7 +153,11 @@ class TComboBinding : public TStateBinding {
 class TIntegerBinding : public TStateBinding {
  public:
   TIntegerBinding(std::string name, std::string key, IIntegerState& state, int64_t minimum, int64_t maximum)
-      : TStateBinding(std::move(name)), key_(std::move(key)), state_(state), minimum_(minimum), maximum_(maximum) {}
+      : TStateBinding(std::move(name)),
+        key_(std::move(key)),
+        state_(state),
+        minimum_(minimum),
+        maximum_(maximum) {}
   void SaveState(TLines& lines) const override;
   void ApplyState(std::string_view key, std::string_view value) override;
 

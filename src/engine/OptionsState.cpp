@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "engine/Errors.h"
 #include "engine/StringStore.h"
@@ -16,11 +17,13 @@ constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kMaxMemForSortLimit = int64_t{1} << 40;
 
 // The platform's text for a failed integer conversion.
-std::string NotAnInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+std::string NotAnInteger(const std::string& text) {
+  return "'" + text + "' is not a valid integer value";
+}
 
 std::string OutOfRange(std::string_view caption, int64_t minimum, int64_t maximum) {
-  return std::string(caption) + " must be between " + std::to_string(minimum) + " and " + std::to_string(maximum) +
-         ".";
+  return std::string(caption) + " must be between " + std::to_string(minimum) + " and " +
+         std::to_string(maximum) + ".";
 }
 
 // One number box read during the take-over.
@@ -46,15 +49,16 @@ struct TOptionsState::TOwnControls {
   TCheckValue chkExtractXLSXEmails, chkExtractXLSEmails;
 
   TOptionControls Pointers() {
-    return {&txtTempDirectory,    &txtBufferSize,        &txtMaxAddrSize,          &txtOutBufferSize,
-            &chkQuickSort,        &txtMergeMaxLines,     &txtMergeMaxMem,          &txtViewLinesPerPage,
-            &chkDisplayDirSize,   &chkIncludeSubDirs,    &txtFileMasks,            &chkSkipUsedDirFiles,
-            &chkRemoveBackupFiles, &chkAutoMem,          &chkKeepHeaders,          &chkExtractArchiveEmails,
+    return {&txtTempDirectory,       &txtBufferSize,        &txtMaxAddrSize,     &txtOutBufferSize,
+            &chkQuickSort,           &txtMergeMaxLines,     &txtMergeMaxMem,     &txtViewLinesPerPage,
+            &chkDisplayDirSize,      &chkIncludeSubDirs,    &txtFileMasks,       &chkSkipUsedDirFiles,
+            &chkRemoveBackupFiles,   &chkAutoMem,           &chkKeepHeaders,     &chkExtractArchiveEmails,
             &txtExtractArchiveMasks, &chkExtractXLSXEmails, &chkExtractXLSEmails};
   }
 };
 
-TOptionsState::TOptionsState() : own_(std::make_unique<TOwnControls>()), physicalMemory_(PhysicalMemoryBytes) {
+TOptionsState::TOptionsState()
+    : own_(std::make_unique<TOwnControls>()), physicalMemory_(PhysicalMemoryBytes) {
   controls_ = own_->Pointers();
   Bind();
   FillDefaults();
@@ -70,9 +74,11 @@ TOptionsState::~TOptionsState() = default;
 
 void TOptionsState::Bind() {
   const auto text = [&](std::string_view name, ITextState* state) {
+    if (!state) throw std::invalid_argument("Options control missing: " + std::string(name));
     bindings_.Emplace<TTextBinding>(std::string(name), *state);
   };
   const auto check = [&](std::string_view name, ICheckState* state) {
+    if (!state) throw std::invalid_argument("Options control missing: " + std::string(name));
     bindings_.Emplace<TCheckBinding>(std::string(name), *state);
   };
   const TOptionControls& c = controls_;
@@ -159,7 +165,8 @@ TTakeResult TOptionsState::TakeValues(bool interactive, IOptionsPrompt* prompt) 
       refused = Refuse("Maximum address length must not exceed " + std::to_string(box.maximum) + " chars.",
                        std::string(box.name), interactive, prompt);
     } else if (*number < box.minimum || *number > box.maximum) {
-      refused = Refuse(OutOfRange(box.caption, box.minimum, box.maximum), std::string(box.name), interactive, prompt);
+      refused = Refuse(OutOfRange(box.caption, box.minimum, box.maximum), std::string(box.name), interactive,
+                       prompt);
     }
     return number.value_or(0);
   };
@@ -177,9 +184,10 @@ TTakeResult TOptionsState::TakeValues(bool interactive, IOptionsPrompt* prompt) 
   taken.AutoDetectMemory = c.chkAutoMem->Checked();
   if (taken.AutoDetectMemory) FillAutoDetected();
   taken.MaxLinesForSort = read({"txtMergeMaxLines", "Max. Lines for Sort", c.txtMergeMaxLines, 1, kIntMax});
-  taken.MaxMemForSort = read({"txtMergeMaxMem", "Max. Mem. for Sort", c.txtMergeMaxMem, 1, kMaxMemForSortLimit});
-  taken.LinesPerPage =
-      static_cast<int>(read({"txtViewLinesPerPage", "Count Of Lines Per Page", c.txtViewLinesPerPage, 1, kIntMax}));
+  taken.MaxMemForSort =
+      read({"txtMergeMaxMem", "Max. Mem. for Sort", c.txtMergeMaxMem, 1, kMaxMemForSortLimit});
+  taken.LinesPerPage = static_cast<int>(
+      read({"txtViewLinesPerPage", "Count Of Lines Per Page", c.txtViewLinesPerPage, 1, kIntMax}));
   if (refused) return *refused;
 
   // 3. The temporary directory, asked about only interactively.
@@ -195,8 +203,8 @@ TTakeResult TOptionsState::TakeValues(bool interactive, IOptionsPrompt* prompt) 
         case IOptionsPrompt::TAnswer::Yes:
           errno = 0;
           if (!ForceDirectories(dir))
-            return Refuse(OSErrorText(errno ? errno : EACCES) + "\r\n" + dir.string(), "txtTempDirectory", true,
-                          prompt);
+            return Refuse(OSErrorText(errno ? errno : EACCES) + "\r\n" + dir.string(), "txtTempDirectory",
+                          true, prompt);
           break;
         case IOptionsPrompt::TAnswer::No:
           break;

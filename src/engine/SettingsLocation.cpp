@@ -15,7 +15,9 @@ namespace brenvik {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 std::string ReadWholeFile(const TFileName& name) {
   TFileHandle file(name, TFileHandle::TMode::Read);
@@ -48,20 +50,23 @@ void CarryOver(const TFileName& dir, std::string_view names) {
 }  // namespace
 
 TFileName UserSettingsDir() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config && TFileName(config).is_absolute())
+  if (const char* config = std::getenv("XDG_CONFIG_HOME");
+      config && *config && TFileName(config).is_absolute())
     return TFileName(config) / "Brenvik";
   if (const char* home = std::getenv("HOME"); home && *home && TFileName(home).is_absolute())
     return TFileName(home) / ".config" / "Brenvik";
   return {};
 }
 
-TSettingsLocation TSettingsLocation::Resolve(std::span<const std::string> parameters, std::string_view carryOver) {
+TSettingsLocation TSettingsLocation::Resolve(std::span<const std::string> parameters,
+                                             std::string_view carryOver) {
   bool inProgramDir = false;
   std::optional<std::string> configFile;
   for (size_t i = 0; i < parameters.size(); ++i) {
     if (StartsWith(parameters[i], "-appsettingsdir")) {
       inProgramDir = true;
-    } else if (StartsWith(parameters[i], "-config") && i + 1 < parameters.size() && !parameters[i + 1].empty()) {
+    } else if (StartsWith(parameters[i], "-config") && i + 1 < parameters.size() &&
+               !parameters[i + 1].empty()) {
       configFile = parameters[i + 1];
     }
   }

@@ -31,7 +31,8 @@ struct TSettingsLocation {
   // directory is created now, each file named in `carryOver` (names separated by ";") that
   // exists in the program's directory and not yet in the new directory is copied there (mode
   // 0600). Failures to copy are ignored: the program then starts with its defaults.
-  static TSettingsLocation Resolve(std::span<const std::string> parameters, std::string_view carryOver = kFileName);
+  static TSettingsLocation Resolve(std::span<const std::string> parameters,
+                                   std::string_view carryOver = kFileName);
 
   // The location of this run: resolved on the first call, the same afterwards (the switches
   // are read once per run).

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kLineBreakCode = "#13#10";
 
-char UpperAscii(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char UpperAscii(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string Header(std::string_view section) {
   std::string header;
@@ -223,7 +225,8 @@ bool TStringStore::ReadSection(IStateOwner& owner, const TLines& lines, std::str
   return true;
 }
 
-void TStringStore::WriteSectionToFile(const IStateOwner& owner, const TFileName& fileName, std::string_view section,
+void TStringStore::WriteSectionToFile(const IStateOwner& owner, const TFileName& fileName,
+                                      std::string_view section,
                                       std::span<const IStateControl* const> controls) {
   TLines lines;
   LoadTextLines(fileName, lines);
@@ -231,7 +234,8 @@ void TStringStore::WriteSectionToFile(const IStateOwner& owner, const TFileName&
   SaveTextLinesPrivately(fileName, lines);
 }
 
-bool TStringStore::ReadSectionFromFile(IStateOwner& owner, const TFileName& fileName, std::string_view section) {
+bool TStringStore::ReadSectionFromFile(IStateOwner& owner, const TFileName& fileName,
+                                       std::string_view section) {
   TLines lines;
   try {
     if (!LoadTextLines(fileName, lines)) return false;

@@ -83,8 +83,8 @@ class TStringStore {
   // WriteSection on the file's lines (an empty list when the file does not exist), then the file
   // is replaced atomically with mode 0600 (see SaveTextLinesPrivately). Raises EOSError when the
   // file exists but cannot be read (it is then left alone) or cannot be written.
-  static void WriteSectionToFile(const IStateOwner& owner, const TFileName& fileName, std::string_view section,
-                                 std::span<const IStateControl* const> controls);
+  static void WriteSectionToFile(const IStateOwner& owner, const TFileName& fileName,
+                                 std::string_view section, std::span<const IStateControl* const> controls);
   // ReadSection on the file's lines; false when the file is missing, cannot be read or lacks
   // the section (the controls then keep their values).
   static bool ReadSectionFromFile(IStateOwner& owner, const TFileName& fileName, std::string_view section);

@@ -45,25 +45,37 @@ constexpr std::array<TTextEntry, kTextKeyCount> kEntries = {{
     {"cCoreTools", "Core Tools"},
     {"cUtilities", "Utilities"},
     {"cExtractAndClean", "Extract And Clean"},
-    {"cExtractAndCleanTooltip", "Take your raw addresses files and extract and cleans only syntactically-correct internet e-mail addresses"},
+    {"cExtractAndCleanTooltip",
+     "Take your raw addresses files and extract and cleans only syntactically-correct internet e-mail "
+     "addresses"},
     {"cExtractDomains", "Extract Domains"},
     {"cExtractDomainsTooltip", "Extract domains from files"},
     {"cExtractIPs", "Extract IPs"},
     {"cExtractIPsTooltip", "Extract IPs from files"},
     {"cMergeEmailLists", "Merge E-Mail Lists"},
-    {"cMergeEmailListsTooltip", "This tool will allow you to placing email addresses from the new file into your big 'Master' file of email addresses"},
+    {"cMergeEmailListsTooltip",
+     "This tool will allow you to placing email addresses from the new file into your big 'Master' file of "
+     "email addresses"},
     {"cRemoveAddresses", "Remove Addresses"},
-    {"cRemoveAddressesTooltip", "Remove addresses from the specified master list file, which meets removal conditions or consists in specified list files"},
+    {"cRemoveAddressesTooltip",
+     "Remove addresses from the specified master list file, which meets removal conditions or consists in "
+     "specified list files"},
     {"cKeepAddresses", "Keep Addresses"},
-    {"cKeepAddressesTooltip", "This tool will allow you to keep or remove specified types of addresses or domains"},
+    {"cKeepAddressesTooltip",
+     "This tool will allow you to keep or remove specified types of addresses or domains"},
     {"cFilterAddresses", "Filter Addresses"},
-    {"cFilterAddressesTooltip", "This tool will allow you to keep or remove specified types of addresses or domains"},
+    {"cFilterAddressesTooltip",
+     "This tool will allow you to keep or remove specified types of addresses or domains"},
     {"cMakeSample", "Make Sample"},
     {"cMakeSampleTooltip", "This tool will allow you to take a defined or random 'sample' of a large list"},
     {"cSeparateEmails", "Separate Emails"},
-    {"cSeparateEmailsTooltip", "This tool can separate your list by its various major domains, sorting/de-duping or randomizing within domain, or randomizing the whole file"},
+    {"cSeparateEmailsTooltip",
+     "This tool can separate your list by its various major domains, sorting/de-duping or randomizing within "
+     "domain, or randomizing the whole file"},
     {"cSeedAddresses", "Seed Addresses"},
-    {"cSeedAddressesTooltip", "This tool allows you to 'seed' or insert your own e-mail address (or several addresses) into your outgoing e-mail list"},
+    {"cSeedAddressesTooltip",
+     "This tool allows you to 'seed' or insert your own e-mail address (or several addresses) into your "
+     "outgoing e-mail list"},
     {"cSplitFile", "Split File"},
     {"cSplitFileTooltip", "High speed file splitting tool"},
     {"cJoinLists", "Join Lists"},
@@ -183,13 +195,18 @@ std::array<std::string, kTextKeyCount>& Texts() {
 
 }  // namespace
 
-std::span<const TTextEntry, kTextKeyCount> TextEntries() noexcept { return kEntries; }
+std::span<const TTextEntry, kTextKeyCount> TextEntries() noexcept {
+  return kEntries;
+}
 
-const std::string& Text(TTextKey key) noexcept { return Texts()[key]; }
+const std::string& Text(TTextKey key) noexcept {
+  return Texts()[key];
+}
 
 void SetTexts(TTranslation& translation) {
   auto& texts = Texts();
-  for (size_t i = 0; i < kEntries.size(); ++i) texts[i] = translation.Translate(kEntries[i].Default, kEntries[i].Key);
+  for (size_t i = 0; i < kEntries.size(); ++i)
+    texts[i] = translation.Translate(kEntries[i].Default, kEntries[i].Key);
 }
 
 size_t QuantityFormIndex(int64_t n) noexcept {

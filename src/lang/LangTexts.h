@@ -198,9 +198,9 @@ inline constexpr TQuantityForms kBytesForms = {cBytes,  cBytes1,  cBytes21, cByt
                                                cBytes3, cBytes23, cBytes4,  cBytes24};
 inline constexpr TQuantityForms kLinesForms = {cLines,  cLines1,  cLines21, cLines2, cLines22,
                                                cLines3, cLines23, cLines4,  cLines24};
-inline constexpr TQuantityForms kAddressesForms = {cAddresses,  cAddresses1,  cAddresses21,
-                                                   cAddresses2, cAddresses22, cAddresses3,
-                                                   cAddresses23, cAddresses4, cAddresses24};
+inline constexpr TQuantityForms kAddressesForms = {cAddresses,   cAddresses1,  cAddresses21,
+                                                   cAddresses2,  cAddresses22, cAddresses3,
+                                                   cAddresses23, cAddresses4,  cAddresses24};
 
 // Which of the nine forms a count takes (position in TQuantityForms). With A = |n|:
 // A mod 100 in 10..19 → many; else by A mod 10: 1 → one (A <= 9) or 21, 2 → 2 or 22,

@@ -136,7 +136,8 @@ void TVHashedStringList::Put(int index, std::string text) {
 }
 
 void TVHashedStringList::Insert(int index, std::string text, TObject object) {
-  if (index < 0 || index > Count()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index > Count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   if (index == Count()) {
     Add(std::move(text), std::move(object));
     return;
@@ -146,7 +147,8 @@ void TVHashedStringList::Insert(int index, std::string text, TObject object) {
 }
 
 void TVHashedStringList::Delete(int index) {
-  if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   entries_.erase(entries_.begin() + index);
   Invalidate();
 }

@@ -69,7 +69,9 @@ class TVHashedStringList {
   const std::string& Get(int index) const { return entries_.at(static_cast<size_t>(index)).Text; }
   const std::string& operator[](int index) const { return Get(index); }
   const TObject& Object(int index) const { return entries_.at(static_cast<size_t>(index)).Object; }
-  void SetObject(int index, TObject object) { entries_.at(static_cast<size_t>(index)).Object = std::move(object); }
+  void SetObject(int index, TObject object) {
+    entries_.at(static_cast<size_t>(index)).Object = std::move(object);
+  }
 
   // Appends; returns the new index. Indexes that are built stay valid.
   int Add(std::string text, TObject object = {});

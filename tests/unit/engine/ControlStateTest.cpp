@@ -77,7 +77,8 @@ TEST(ControlStateTest, ParsersAcceptWhatTheFormatAllows) {
   EXPECT_EQ(ParseInteger("  -7"), -7);
   EXPECT_EQ(ParseInteger("+3"), 3);
   EXPECT_EQ(ParseInteger("-9223372036854775808"), INT64_MIN);
-  for (const char* bad : {"", " ", "-", "4 ", "1e3", "0x10", "12a", "9223372036854775808", "99999999999999999999"})
+  for (const char* bad :
+       {"", " ", "-", "4 ", "1e3", "0x10", "12a", "9223372036854775808", "99999999999999999999"})
     EXPECT_FALSE(ParseInteger(bad).has_value()) << bad;
 
   EXPECT_EQ(ParseBoolean("TRUE"), true);
@@ -88,7 +89,8 @@ TEST(ControlStateTest, ParsersAcceptWhatTheFormatAllows) {
 
   EXPECT_EQ(ParseIndexedKey("items[12]", "Items"), 12);
   EXPECT_EQ(ParseIndexedKey("Items[99999]", "Items"), 99999);
-  for (const char* bad : {"Items[]", "Items[-1]", "Items[1", "Items1]", "Items[100000]", "Items[1x]", "Item[1]"})
+  for (const char* bad :
+       {"Items[]", "Items[-1]", "Items[1", "Items1]", "Items[100000]", "Items[1x]", "Item[1]"})
     EXPECT_FALSE(ParseIndexedKey(bad, "Items").has_value()) << bad;
 }
 
@@ -139,8 +141,9 @@ TEST(ControlStateTest, ComboBoxPersistsItemsOnlyForTheOdbcTableList) {
     const char* value;
     int expected;
   };
-  for (const TCase& c : {TCase{"itemindex", "0", 0}, TCase{"ItemIndex", "-1", -1}, TCase{"ItemIndex", "7", -1},
-                         TCase{"ItemIndex", "x", 1}, TCase{"text", "'two''s'", 1}, TCase{"Text", "'absent'", -1}}) {
+  for (const TCase& c :
+       {TCase{"itemindex", "0", 0}, TCase{"ItemIndex", "-1", -1}, TCase{"ItemIndex", "7", -1},
+        TCase{"ItemIndex", "x", 1}, TCase{"text", "'two''s'", 1}, TCase{"Text", "'absent'", -1}}) {
     restored.index = 1;
     binding.ApplyState(c.key, c.value);
     EXPECT_EQ(restored.index, c.expected) << c.key << "=" << c.value;
@@ -191,8 +194,8 @@ TEST(ControlStateTest, ListViewWritesItemsWithCheckAndImageLines) {
   view.items = {{"Task 1", {"desc", "", "{ID}", "Sort Lists"}, true, 3}, {"Two", {"", ""}, false, 0}};
   TListViewBinding binding("lvTasks", view);
   EXPECT_EQ(Saved(binding), (TLines{"Items[0]='Task 1'#13#10'desc'#13#10''#13#10'{ID}'#13#10'Sort Lists'",
-                                    "Checked[0]=True", "ImageIndex[0]=3", "Items[1]='Two'#13#10''#13#10''", "Checked[1]=False",
-                                    "ImageIndex[1]=0"}));
+                                    "Checked[0]=True", "ImageIndex[0]=3", "Items[1]='Two'#13#10''#13#10''",
+                                    "Checked[1]=False", "ImageIndex[1]=0"}));
 
   TListView restored;
   restored.checkBoxes = true;

@@ -176,7 +176,7 @@ TEST_F(EngineOptionsFileTest, GarbageLinesDoNotStopTheValidOnes) {
             "chkAutoMem.Checked=maybe\r\n"      // not a Boolean: ignored
             "chkKeepHeaders.checked=TRUE\r\n"
             "txtUnknown.Text='x'\r\n"
-            "chkQuickSort.Checked=True\r\n"     // never on
+            "chkQuickSort.Checked=True\r\n"  // never on
             "txtFileMasks.Colour='red'\r\n"
             "txtViewLinesPerPage.Text='-3'\r\n"  // out of range: back to its default
             "txtExtractArchiveMasks.Text='*.zipme'\r\n"
@@ -207,7 +207,8 @@ TEST_F(EngineOptionsFileTest, LineLengthAbove2048IsRefusedAndTheBoxReset) {
   const TTakeResult result = state->TakeValues(true, &prompt);
   EXPECT_FALSE(result.Taken);
   EXPECT_EQ(result.FocusControl, "txtMaxAddrSize");
-  EXPECT_EQ(prompt.warnings, (std::vector<std::string>{"Maximum address length must not exceed 2048 chars."}));
+  EXPECT_EQ(prompt.warnings,
+            (std::vector<std::string>{"Maximum address length must not exceed 2048 chars."}));
   EXPECT_EQ(state->Controls().txtMaxAddrSize->Text(), "2048");
   EXPECT_EQ(state->Stored().ReadBlockSize, 100) << "nothing taken over";
   EXPECT_TRUE(state->TakeValues(true, &prompt).Taken) << "the reset box is accepted";
@@ -356,7 +357,10 @@ TEST_F(SettingsLocationTest, CommandLineSwitchesMoveTheSettings) {
       {"default", {}, user, user / "settings.txt"},
       {"-config my.cfg", {"-config", "my.cfg"}, program, program / "my.cfg"},
       {"-config with a path below the program", {"-config", "cfg/my.cfg"}, program, program / "cfg/my.cfg"},
-      {"-config with an absolute path", {"-config", "/etc/brenvik.cfg"}, program, TFileName("/etc/brenvik.cfg")},
+      {"-config with an absolute path",
+       {"-config", "/etc/brenvik.cfg"},
+       program,
+       TFileName("/etc/brenvik.cfg")},
       {"-config matched as a prefix", {"-configure", "x.cfg"}, program, program / "x.cfg"},
       {"-config without a parameter", {"-config"}, user, user / "settings.txt"},
       {"-config with an empty parameter", {"-config", ""}, user, user / "settings.txt"},

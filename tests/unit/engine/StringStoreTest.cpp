@@ -39,7 +39,11 @@ TEST(StringStoreValueTest, EncodeGivesQuotedLinesJoinedByLineBreakCodes) {
       {"empty middle line", "a\r\n\r\nb", "'a'#13#10''#13#10'b'"},
       {"only a line break", "\r\n", "''"},
       {"equals sign and hash kept", "k=v #1", "'k=v #1'"},
-      {"UTF-8 passes through", "Gr\xC3\xBC\xC3\x9F" "e", "'Gr\xC3\xBC\xC3\x9F" "e'"},
+      {"UTF-8 passes through",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "'Gr\xC3\xBC\xC3\x9F"
+       "e'"},
   };
   for (const auto& c : cases) EXPECT_EQ(TStringStore::EncodeValue(c.text), c.value) << c.name;
 }
@@ -72,9 +76,10 @@ TEST(StringStoreValueTest, DecodeAcceptsQuotedRunsAndCharacterCodes) {
 }
 
 TEST(StringStoreValueTest, EncodedTextsDecodeBackUnchanged) {
-  const std::vector<std::string> texts = {"it's", "x\r\ny", "''", "a\r\n\r\nb", "#13#10", "'quoted'", "tab\there",
-                                          "\xE2\x82\xAC uro"};
-  for (const auto& text : texts) EXPECT_EQ(TStringStore::DecodeValue(TStringStore::EncodeValue(text)), text) << text;
+  const std::vector<std::string> texts = {"it's",   "x\r\ny",   "''",        "a\r\n\r\nb",
+                                          "#13#10", "'quoted'", "tab\there", "\xE2\x82\xAC uro"};
+  for (const auto& text : texts)
+    EXPECT_EQ(TStringStore::DecodeValue(TStringStore::EncodeValue(text)), text) << text;
 }
 
 TEST(StringStoreValueTest, LineListsKeepTheirTrailingEmptyLines) {
@@ -82,7 +87,8 @@ TEST(StringStoreValueTest, LineListsKeepTheirTrailingEmptyLines) {
   for (const auto& lines : lists) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
-    EXPECT_EQ(TStringStore::EncodeLines(lines), TStringStore::EncodeValue(text)) << "same bytes as the text form";
+    EXPECT_EQ(TStringStore::EncodeLines(lines), TStringStore::EncodeValue(text))
+        << "same bytes as the text form";
     EXPECT_EQ(TStringStore::DecodeLines(TStringStore::EncodeLines(lines)), lines);
   }
   EXPECT_EQ(TStringStore::DecodeLines("'a'#13#10'b'#13#10''"), (TLines{"a", "b", ""}));
@@ -114,12 +120,14 @@ TEST(StringStoreSectionTest, SectionLinesAreOrderedByControlNameWithoutRegardToC
   TTextPage page({{"txtZeta", "z"}, {"", "nameless"}, {"TXTalpha", "a"}, {"txtBeta", "x\r\ny"}});
   TLines lines;
   TStringStore::WriteSection(page.Owner(), lines, "SortFrame", page.Controls());
-  EXPECT_EQ(lines, (TLines{"[SortFrame]", "TXTalpha.Text='a'", "txtBeta.Text='x'#13#10'y'", "txtZeta.Text='z'"}));
+  EXPECT_EQ(lines,
+            (TLines{"[SortFrame]", "TXTalpha.Text='a'", "txtBeta.Text='x'#13#10'y'", "txtZeta.Text='z'"}));
 }
 
 TEST(StringStoreSectionTest, WritingASectionTwiceLeavesTheLinesUnchanged) {
   TTextPage page({{"txtA", "1"}});
-  for (TLines lines : {TLines{}, TLines{"[Other]", "x.Text='o'"}, TLines{"[Page]", "txtA.Text='old'", "", "[Z]"}}) {
+  for (TLines lines :
+       {TLines{}, TLines{"[Other]", "x.Text='o'"}, TLines{"[Page]", "txtA.Text='old'", "", "[Z]"}}) {
     TStringStore::WriteSection(page.Owner(), lines, "Page", page.Controls());
     const TLines once = lines;
     TStringStore::WriteSection(page.Owner(), lines, "Page", page.Controls());
@@ -140,7 +148,8 @@ TEST(StringStoreSectionTest, NewSectionIsAppendedAfterOneEmptyLine) {
 
 TEST(StringStoreSectionTest, MiddleSectionIsReplacedInPlaceWithExactlyOneEmptyLineAfterIt) {
   TTextPage page({{"txtA", "new"}, {"txtB", "b"}});
-  TLines lines = {"[First]", "f.Text='1'", "", "[middle]", "txtA.Text='old'", "", "", "", "[Last]", "l.Text='3'"};
+  TLines lines = {"[First]", "f.Text='1'", "", "[middle]", "txtA.Text='old'",
+                  "",        "",           "", "[Last]",   "l.Text='3'"};
   TStringStore::WriteSection(page.Owner(), lines, "Middle", page.Controls());
   EXPECT_EQ(lines, (TLines{"[First]", "f.Text='1'", "", "[Middle]", "txtA.Text='new'", "txtB.Text='b'", "",
                            "[Last]", "l.Text='3'"}));
@@ -205,10 +214,7 @@ TEST(StringStoreSectionTest, KeepSectionsDeletesOtherSectionsWithTheirEmptyLines
        {"head", "[A]", "a=1", "", "[B]", "b=1", "", "[C]", "c=1"},
        {"a", "C"},
        {"head", "[A]", "a=1", "", "[C]", "c=1"}},
-      {"nothing listed keeps only the lines before the first header",
-       {"", "[A]", "a=1"},
-       {},
-       {""}},
+      {"nothing listed keeps only the lines before the first header", {"", "[A]", "a=1"}, {}, {""}},
       {"all listed changes nothing", {"[A]", "a=1", "", "[B]"}, {"B", "A"}, {"[A]", "a=1", "", "[B]"}},
   };
   for (auto c : cases) {
@@ -227,7 +233,10 @@ struct TCopyCase {
 TEST(StringStoreSectionTest, CopySectionAppendsTheNonEmptyLinesUnderTheNewName) {
   const TLines base = {"[Task1]", "txtA.Text='1'", "", "chkB.Checked=True", "", "[Task2]", "x=1"};
   const std::vector<TCopyCase> cases = {
-      {"copied to the end", "task1", "Task3", true,
+      {"copied to the end",
+       "task1",
+       "Task3",
+       true,
        {"[Task1]", "txtA.Text='1'", "", "chkB.Checked=True", "", "[Task2]", "x=1", "[Task3]", "txtA.Text='1'",
         "chkB.Checked=True"}},
       {"empty source name", "", "Task3", false, base},
@@ -257,7 +266,8 @@ TEST_F(StringStoreFileTest, FileIsUtf16LittleEndianWithMarkAndCrLfAndMode0600) {
   struct stat info;
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(test::ListDir(Dir()), (std::vector<std::string>{"cache", "config", "program", "settings.txt", "work"}))
+  EXPECT_EQ(test::ListDir(Dir()),
+            (std::vector<std::string>{"cache", "config", "program", "settings.txt", "work"}))
       << "no work file left beside the settings";
 }
 
@@ -285,13 +295,17 @@ struct TEncodingCase {
 
 TEST_F(StringStoreFileTest, EveryEncodingOfASettingsFileIsRead) {
   const std::vector<TEncodingCase> cases = {
-      {"UTF-8 without mark", "[P]\r\ntxtA.Text='Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC'\r\n", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+      {"UTF-8 without mark",
+       "[P]\r\ntxtA.Text='Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC'\r\n",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC"},
       {"UTF-8 with mark, LF only", "\xEF\xBB\xBF[P]\ntxtA.Text='\xC3\xA9'", "\xC3\xA9"},
       {"Windows-1252 without mark", "[P]\r\ntxtA.Text='caf\xE9 \x80'\r\n", "caf\xC3\xA9 \xE2\x82\xAC"},
-      {"UTF-16 big-endian", std::string("\xFE\xFF\0[\0P\0]\0\n\0t\0x\0t\0A\0.\0T\0e\0x\0t\0=\0'\0\xE9\0'", 36),
-       "\xC3\xA9"},
-      {"UTF-16 little-endian, CR only", std::string("\xFF\xFE[\0P\0]\0\r\0t\0x\0t\0A\0.\0T\0e\0x\0t\0=\0'\0Z\0'\0", 36),
-       "Z"},
+      {"UTF-16 big-endian",
+       std::string("\xFE\xFF\0[\0P\0]\0\n\0t\0x\0t\0A\0.\0T\0e\0x\0t\0=\0'\0\xE9\0'", 36), "\xC3\xA9"},
+      {"UTF-16 little-endian, CR only",
+       std::string("\xFF\xFE[\0P\0]\0\r\0t\0x\0t\0A\0.\0T\0e\0x\0t\0=\0'\0Z\0'\0", 36), "Z"},
   };
   for (const auto& c : cases) {
     const auto file = Path("enc.txt");
@@ -326,13 +340,15 @@ TEST_F(StringStoreFileTest, FailedWriteLeavesThePreviousFileWhole) {
     EXPECT_THROW(TStringStore::WriteSectionToFile(page.Owner(), file, "P", page.Controls()), EOSError);
   }
   EXPECT_EQ(ReadFile(file), before);
-  EXPECT_EQ(test::ListDir(Dir()), (std::vector<std::string>{"cache", "config", "program", "settings.txt", "work"}));
+  EXPECT_EQ(test::ListDir(Dir()),
+            (std::vector<std::string>{"cache", "config", "program", "settings.txt", "work"}));
 }
 
 TEST_F(StringStoreFileTest, ExistingFileThatCannotBeReadIsNotOverwritten) {
   TTextPage page({{"txtA", "x"}});
   std::filesystem::create_directories(Path("settings.txt"));
-  EXPECT_THROW(TStringStore::WriteSectionToFile(page.Owner(), Path("settings.txt"), "P", page.Controls()), EOSError);
+  EXPECT_THROW(TStringStore::WriteSectionToFile(page.Owner(), Path("settings.txt"), "P", page.Controls()),
+               EOSError);
   EXPECT_TRUE(std::filesystem::is_directory(Path("settings.txt")));
 }
 

@@ -23,13 +23,20 @@ TEST(LangTextsTest, AllKeysInTableOrderWithDistinctNames) {
   EXPECT_EQ(names.size(), entries.size()) << "keys are unique";
   // Spot checks of the order along the table, so an enumerator and its entry cannot drift apart.
   const std::vector<std::pair<TTextKey, std::string_view>> order = {
-      {cFileSize, "cFileSize"},         {cOpenContainingFolder, "cOpenContainingFolder"},
-      {cExtractAndCleanTooltip, "cExtractAndCleanTooltip"}, {cAutomationTooltip, "cAutomationTooltip"},
-      {cBytes, "cBytes"},               {cBytes24, "cBytes24"},
-      {cAll, "cAll"},                   {cLines24, "cLines24"},
-      {cUndoEditDialog, "cUndoEditDialog"}, {cSaveDomainsToFile, "cSaveDomainsToFile"},
-      {cAddresses24, "cAddresses24"},   {cInDomains1, "cInDomains1"},
-      {cVerifyEmailsTooltip, "cVerifyEmailsTooltip"}, {cSearchingInFile, "cSearchingInFile"},
+      {cFileSize, "cFileSize"},
+      {cOpenContainingFolder, "cOpenContainingFolder"},
+      {cExtractAndCleanTooltip, "cExtractAndCleanTooltip"},
+      {cAutomationTooltip, "cAutomationTooltip"},
+      {cBytes, "cBytes"},
+      {cBytes24, "cBytes24"},
+      {cAll, "cAll"},
+      {cLines24, "cLines24"},
+      {cUndoEditDialog, "cUndoEditDialog"},
+      {cSaveDomainsToFile, "cSaveDomainsToFile"},
+      {cAddresses24, "cAddresses24"},
+      {cInDomains1, "cInDomains1"},
+      {cVerifyEmailsTooltip, "cVerifyEmailsTooltip"},
+      {cSearchingInFile, "cSearchingInFile"},
   };
   for (const auto& [key, name] : order) EXPECT_EQ(entries[key].Key, name);
   EXPECT_EQ(cSearchingInFile, 157);
@@ -63,15 +70,17 @@ TEST(LangTextsTest, EnglishDefaults) {
       {cLines1, "line"},
       {cAddresses1, "address"},
   };
-  for (const auto& [key, text] : defaults) EXPECT_EQ(TextEntries()[key].Default, text) << TextEntries()[key].Key;
+  for (const auto& [key, text] : defaults)
+    EXPECT_EQ(TextEntries()[key].Default, text) << TextEntries()[key].Key;
   for (const auto& forms : {kBytesForms, kLinesForms, kAddressesForms})
-    for (size_t i = 2; i < forms.size(); ++i) EXPECT_EQ(TextEntries()[forms[i]].Default, TextEntries()[forms[0]].Default);
+    for (size_t i = 2; i < forms.size(); ++i)
+      EXPECT_EQ(TextEntries()[forms[i]].Default, TextEntries()[forms[0]].Default);
 }
 
 TEST(LangTextsTest, QuantityFormsByNumber) {
   // Positions: 0 many, 1 one, 2 "21", 3 "2", 4 "22", 5 "3", 6 "23", 7 "4", 8 "24".
   const std::vector<std::pair<int64_t, size_t>> cases = {
-      {0, 0}, {1, 1},  {2, 3},  {3, 5},  {4, 7},   {5, 0},   {11, 0},  {12, 0},  {14, 0},  {19, 0},
+      {0, 0},  {1, 1},  {2, 3},  {3, 5},  {4, 7},  {5, 0},   {11, 0},  {12, 0}, {14, 0},  {19, 0},
       {21, 2}, {22, 4}, {23, 6}, {24, 8}, {25, 0}, {101, 2}, {111, 0}, {-1, 1}, {-22, 4}, {INT64_MIN, 0},
   };
   for (const auto& [n, form] : cases) EXPECT_EQ(QuantityFormIndex(n), form) << n;

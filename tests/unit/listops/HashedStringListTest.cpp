@@ -129,7 +129,8 @@ TEST(HashedStringListTest, LookupsMatchAPlainScanThroughRandomChanges) {
     for (size_t i = 0; i < model.size(); ++i) {
       if (firstText < 0 && Upper(model[i]) == Upper(probe)) firstText = static_cast<int>(i);
       const auto separator = model[i].find('=');
-      if (firstName < 0 && separator != std::string::npos && Upper(model[i].substr(0, separator)) == Upper(name))
+      if (firstName < 0 && separator != std::string::npos &&
+          Upper(model[i].substr(0, separator)) == Upper(name))
         firstName = static_cast<int>(i);
     }
     ASSERT_EQ(list.IndexOf(probe), firstText) << "step " << step;
