@@ -28,9 +28,11 @@ enum class TTextEncoding { encAnsi, encUtf8Bom, encUtf16LE, encUtf16BE };
 //
 // Cursor model: the current line occupies [LineStart(), its end) and Position() lies just
 // after its line end. ReadLine reads the line at Position(); PrevLine reads the line before
-// LineStart(). So ReadLine and PrevLine undo each other, and after ReadLine has met the end
-// (or SeekEnd) PrevLine yields the last line. With no line before, PrevLine leaves the cursor at
-// the start of the text, where ReadLine yields the first line.
+// LineStart(). So PrevLine then ReadLine comes back to the line that was current, and after
+// ReadLine has met the end (or SeekEnd) PrevLine yields the last line. With no line before,
+// PrevLine leaves the cursor at the start of the text, where ReadLine yields the first line.
+// The text ends where the file ended when it was opened; a file shortened since ends where its
+// bytes end.
 //
 // A reader created `shared` runs every operation under its own lock (several threads taking
 // lines from one file); the getters of FileSize, BytesRead and Percent never lock. Other
