@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Brenvik: the desktop program. main() sets up the texts and the settings location, then shows
+// the main window.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/SettingsLocation.h"
+#include "ui/MainForm.h"
+#include "ui/PageCatalogue.h"
+
+namespace {
+
+// Qt aborts when it cannot reach a display; say what to do instead.
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fputs(
+        "Brenvik needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+        "- On a desktop, start it from the desktop session.\n"
+        "- Over SSH, connect with X forwarding (ssh -X).\n"
+        "- Without any display, run it under a virtual one: xvfb-run ./run.sh\n"
+        "- For unattended work use the command line: build/bin/brenvik-cli help\n",
+        stderr);
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brenvik"));
+  QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
+
+  std::vector<std::string> parameters(argv + 1, argv + argc);
+  const auto& location = brenvik::TSettingsLocation::Current(parameters);
+  brenvik::RegisterPages();
+  brenvik::TMainForm window(location.File);
+  window.show();
+  return app.exec();
+}

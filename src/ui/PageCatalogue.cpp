@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/PageCatalogue.h"
+
+#include "ui/ActionFrameTemplate.h"
+#include "ui/pages/SortFrame.h"
+
+namespace brenvik {
+
+void RegisterPages() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  auto& catalogue = TFrameCatalogue::Instance();
+  // The catalogue order is the action bar's order; pages not built yet keep their place in this
+  // list once they come: Extract And Clean, Extract Domains, Extract IPs, Merge E-Mail Lists,
+  // Remove Addresses, Filter Addresses, Make Sample, Separate Emails, Seed Addresses, Count
+  // Addresses, New Count Addresses, Split File, Join Lists, Build E-Mail List, Randomize Lists,
+  // Sort Lists, Misc. Utilities, Verify Domains, Verify Emails, Append Data, Correlated Data,
+  // Test API, System Actions, Automation.
+  catalogue.AddFrameClass(TSortFrame::FrameClass());
+}
+
+}  // namespace brenvik
