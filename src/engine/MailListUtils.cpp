@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cleaning/OemToAnsi.h"
 #include "engine/WorkFiles.h"
 #include "netverify/ExtensionHost.h"
 #include "netverify/KaruBridge.h"
@@ -24,7 +25,7 @@ TMailListUtils::TMailListUtils()
       TempDir(ProgramDir() / "TEMP"),
       TranslationTable(std::make_unique<unsigned char[]>(256)),
       SkipCharTable(std::make_unique<bool[]>(256)) {
-  for (int i = 0; i < 256; ++i) TranslationTable[i] = static_cast<unsigned char>(i);
+  std::copy_n(OemToAnsiTable().data(), 256, TranslationTable.get());  // "Convert OEM to ANSI"
   std::fill_n(SkipCharTable.get(), 256, false);
   OutBuffer.resize(OutBlockSize);
   Karu = std::make_unique<TKaruBridge>(*this, ExtensionHost());

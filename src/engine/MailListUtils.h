@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cleaning/AddressRecognition.h"
 #include "engine/BlockReader.h"
 #include "engine/EngineOptions.h"
 #include "engine/FileOps.h"
@@ -101,6 +102,22 @@ class TMailListUtils : public IMailListUtils {
   std::unique_ptr<unsigned char[]> TranslationTable;  // 256 entries
   std::unique_ptr<bool[]> SkipCharTable;              // 256 entries
   bool SkipCharsActive = false;
+
+  // --- address recognition and record cleaning (cleaning/AddressRecognition.h): the address
+  // rules, record options, domain tables and the scanners' per-run state. The operations below
+  // are defined in cleaning/MailListUtilsAddress.cpp.
+  TAddressRecognition Recognition{[this](const std::string& line) { Process->Log(line); }};
+  // "Skip characters that don't match": fills SkipCharTable and SkipCharsActive.
+  void SetSkipCharacters(std::string_view pattern);
+  // Starts a run of the scanners writing to OutBuffer/OutFile, rejected texts to OutFile2 when
+  // it is open, with the file-name column of Recognition.RecordOptions; EndAddressRun writes the
+  // rejected texts still held (OutBuffer stays for FlushOutBuffer).
+  void BeginAddressRun();
+  void EndAddressRun();
+  // The block handlers of Extract And Clean and Clean Mail Lists for ProcessFileBlocks; they
+  // add the view's size to the progress and never ask to stop. REQUIRES: BeginAddressRun.
+  bool ExtractAddressesFromBlock(TBlock& block);
+  bool CleanRecordsFromBlock(TBlock& block);
 
   // The network extension's bridge: the engine's IKaru, the extension object (created with the
   // engine when the library is loaded) and the engine's own extension settings records.
