@@ -29,7 +29,8 @@ TSortFrame::TSortFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_(std
   auto* options = new QWidget(OptionsArea());
   ui_->setupUi(options);
   OptionsArea()->layout()->addWidget(options);
-  ui_->lblSortColumnHint->setText(ui_->lblSortColumnHint->text().arg(kMaxColumn));
+  ui_->lblSortColumnHint->setText(
+      ui_->lblSortColumnHint->text().replace(QStringLiteral("%d"), QString::number(kMaxColumn)));
   connect(ui_->chkSortByColumn, &QCheckBox::toggled, this, [this](bool on) { SortByColumnToggled(on); });
   connect(ui_->txtSortColumn, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
   Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
