@@ -36,6 +36,15 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "SortByDomain") engine.SortByDomain = flag();
   else if (name == "DuplicateMode") engine.DuplicateMode = static_cast<uint8_t>(number());
   else if (name == "CountDuplicatesMode") engine.CountDuplicatesMode = static_cast<int>(number());
+  else if (name == "SortByColumn") engine.SortByColumn = static_cast<int>(number());
+  else if (name == "CountFormat") engine.CountFormat = static_cast<int>(number());
+  else if (name == "AutoDetectMemory") {
+    if (flag()) {
+      const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
+      engine.MaxLinesForSort = static_cast<uint64_t>(limits.MaxLinesForSort);
+      engine.MaxMemForSort = static_cast<uint64_t>(limits.MaxMemForSort);
+    }
+  }
   else return false;
   return true;
 }
@@ -59,9 +68,29 @@ int CountLines(TMailListUtils& engine) {
   return 0;
 }
 
+// The Sort Lists action; prints what the sorter did (runs, run files, merge passes) to stderr.
+int SortLists(TMailListUtils& engine) {
+  engine.SortLists(nullptr, nullptr);
+  if (engine.Process->Failed) return 1;
+  const brenvik::TTextSort* sorter = engine.Sorter.get();
+  if (sorter)
+    std::fprintf(stderr,
+                 "SortLists: MaxLines=%llu MaxMem=%llu runs=%llu run_files=%llu merge_passes=%llu written=%llu "
+                 "duplicates=%llu\n",
+                 static_cast<unsigned long long>(engine.MaxLinesForSort),
+                 static_cast<unsigned long long>(engine.MaxMemForSort),
+                 static_cast<unsigned long long>(sorter->RunCount),
+                 static_cast<unsigned long long>(sorter->RunFileCount),
+                 static_cast<unsigned long long>(sorter->MergePassCount),
+                 static_cast<unsigned long long>(sorter->Written),
+                 static_cast<unsigned long long>(sorter->Duplicates));
+  return 0;
+}
+
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
       {"CountLines", CountLines},
+      {"SortLists", SortLists},
   };
   return operations;
 }

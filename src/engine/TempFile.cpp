@@ -229,7 +229,7 @@ TTempFile::TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, boo
     : fileName_(fileName), keepFile_(keepFile), keyer_(keys) {
   handle_.Open(fileName_, TFileHandle::TMode::Read);
   size_ = handle_.Size();
-  capacity_ = kBlockSize + TLineKeyer::kMaxLineLength + 64;
+  capacity_ = kReadSize;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + 1);
   if (keyer_.NeedsRoom())
     lineBuffer_ = std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom);

@@ -82,6 +82,8 @@ class TLineKeyer {
 class TTempFile {
  public:
   static constexpr size_t kBlockSize = size_t{1} << 20;
+  // Bytes of the first read (a block plus room for a line that straddles it).
+  static constexpr size_t kReadSize = kBlockSize + TLineKeyer::kMaxLineLength + 64;
 
   TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, bool keepFile);
   ~TTempFile();

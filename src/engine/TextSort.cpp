@@ -142,7 +142,11 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
     const TLineRef first = run.Line(run.Sorted(0));
     // Data that continue in order are appended to the previous run file.
     const bool append = previous.Valid() && Compare.Compare(previous.Line(), first) <= 0;
-    if (!append) RunFiles.push_back(NextWorkName());
+    ++RunCount;
+    if (!append) {
+      RunFiles.push_back(NextWorkName());
+      ++RunFileCount;
+    }
     TRunWriter writer(RunFiles.back(), append);
     if (RunFiles.size() == 1 && !append && hasHeader) writer.Line(header.data(), header.size());
     for (size_t i = 0; i < count; ++i) {
@@ -170,6 +174,9 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
 bool TTextSort::SortFile(TSortMode mode, const TFileName& input, const TFileName& output,
                          const TLineKeyOptions& keys, bool hasHeader, bool shortBackup) {
   ResetCounters();
+  RunCount = 0;
+  RunFileCount = 0;
+  MergePassCount = 0;
   const TFileName target = output.empty() ? input : output;
   const std::string fileText = FileText(input);
   if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
@@ -291,6 +298,7 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
       files.swap(next);
       next.clear();
       weight *= 2;
+      ++MergePassCount;
     }
   } catch (...) {
     cleanUp();

@@ -54,6 +54,11 @@ class TTextSort {
   uint64_t Written = 0;
   uint64_t Duplicates = 0;
   uint64_t Removed = 0;
+  // Since the last SortFile: runs sorted in memory, run files written (a run that continues the
+  // previous one in order is appended to its file) and merge passes run.
+  uint64_t RunCount = 0;
+  uint64_t RunFileCount = 0;
+  uint64_t MergePassCount = 0;
 
   // Sorts `input` into `output` (empty: in place). With `hasHeader` the first line is written
   // first and takes part in no comparison. The result replaces the target by protocol B (".$$$"

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Side-by-side timing of one Brenvik action against the command a user would otherwise pick.
+#
+#   bench/compare.sh CASE [RUNS]        (RUNS defaults to 5)
+#   bench/compare.sh list
+#
+# Each case alternates Brenvik and the peer (A B A B ...) RUNS times in one run, re-reading the
+# inputs (untimed) before every timed run, and prints the median wall time, the peak RSS
+# (/usr/bin/time -v) and the ratio Brenvik/peer pair by pair as a Markdown table row. Only ratios
+# from one interleaved run count: these machines are noisy.
+#
+# Environment: BRENVIK_BENCH (the driver; default build/bin/brenvik-bench), BENCH_DATA (default
+# bench/data, git-ignored). Peers run with LC_ALL=C.
+#
+# Adding a case: write a function case_<name> that sets INPUTS, BRENVIK (an array: driver
+# arguments) and defines peer_command (prints nothing, runs the peer; it may use BRENVIK_RSS_KB,
+# the peak RSS of Brenvik's first timed run), then optionally check_outputs.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+REPO="$(dirname "$HERE")"
+DATA="${BENCH_DATA:-$HERE/data}"
+DRIVER="${BRENVIK_BENCH:-$REPO/build/bin/brenvik-bench}"
+TMPDIR_BENCH="$DATA/tmp"
+export LC_ALL=C
+
+die() { echo "compare.sh: $*" >&2; exit 1; }
+
+# ---------------------------------------------------------------------------- data
+ensure_addresses() {  # 10 million addresses, about 280 MB, 15 % duplicates, skewed domains
+  ADDR="$DATA/addr10m.txt"
+  if [ ! -s "$ADDR" ]; then
+    echo "generating $ADDR ..." >&2
+    python3 "$HERE/gen_data.py" addresses "$ADDR" --lines 10000000 --dup-rate 0.15
+  fi
+}
+ensure_sorted_addresses() {  # the same lines, already in byte order
+  ensure_addresses
+  ADDR_SORTED="$DATA/addr10m.sorted.txt"
+  [ -s "$ADDR_SORTED" ] || sort -S 1G "$ADDR" -o "$ADDR_SORTED"
+}
+
+# ---------------------------------------------------------------------------- cases
+# "sort -u": Sort Lists with Remove Duplicates and auto-detected limits.
+case_sort_u() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  BRENVIK=(SortLists DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH"
+           "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR" -o "$OUT_P"; }
+  PEER_TEXT='sort -u --parallel=2 -S <Brenvik peak RSS>'
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+
+# "sort by domain": Sort Lists with Sort By Domain and Remove Duplicates.
+case_sort_domain() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  BRENVIK=(SortLists DuplicateMode=1 SortByDomain=1 AutoDetectMemory=1 RemoveBackupFiles=1
+           "TempDir=$TMPDIR_BENCH" "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { sort -t@ -k2,2 -k1,1 -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR" -o "$OUT_P"; }
+  PEER_TEXT='sort -t@ -k2,2 -k1,1 -u --parallel=2 -S <Brenvik peak RSS>'
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+
+# "sorted input": the input is already in order; Brenvik writes one run file and merges nothing.
+case_sorted_input() {
+  ensure_sorted_addresses
+  INPUTS=("$ADDR_SORTED")
+  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  BRENVIK=(SortLists DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH"
+           "OutputFile=$OUT_B" "$ADDR_SORTED")
+  peer_command() { sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR_SORTED" -o "$OUT_P"; }
+  PEER_TEXT='sort -u --parallel=2 -S <Brenvik peak RSS>'
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+
+# ---------------------------------------------------------------------------- harness
+warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
+clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
+
+# timed LOG CMD...: runs CMD under /usr/bin/time -v; sets WALL (s) and RSS_KB.
+timed() {
+  local log="$1"; shift
+  /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }
+  WALL=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$log.time")
+  RSS_KB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log.time")
+}
+
+median() { sort -g | awk '{a[NR] = $1} END {if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+run_case() {
+  local name="$1" runs="$2"
+  declare -F "case_$name" > /dev/null || die "unknown case '$name' (try: compare.sh list)"
+  [ -x "$DRIVER" ] || die "driver not found: $DRIVER (build brenvik-bench or set BRENVIK_BENCH)"
+  "case_$name"
+  mkdir -p "$DATA" "$TMPDIR_BENCH"
+  local logs; logs="$(mktemp -d)"
+  local bw=() pw=() ratios=() brss=() prss=()
+  BRENVIK_RSS_KB=""
+  echo "case $name: $runs interleaved pairs; load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+  for ((i = 1; i <= runs; i++)); do
+    clean_outputs; warm_inputs
+    timed "$logs/b$i" "$DRIVER" "${BRENVIK[@]}"
+    local b="$WALL"; bw+=("$WALL"); brss+=("$RSS_KB")
+    [ -n "$BRENVIK_RSS_KB" ] || BRENVIK_RSS_KB="$RSS_KB"
+    clean_outputs; warm_inputs
+    timed "$logs/p$i" peer_command
+    pw+=("$WALL"); prss+=("$RSS_KB")
+    ratios+=("$(awk -v b="$b" -v p="$WALL" 'BEGIN {printf "%.3f", b / p}')")
+    echo "  pair $i: brenvik ${b}s (${brss[-1]} KB)  peer ${WALL}s (${prss[-1]} KB)  ratio ${ratios[-1]}  [$(grep -h 'SortLists:' "$logs/b$i.err" || true)]" >&2
+  done
+  local verdict="not checked"
+  if declare -F check_outputs > /dev/null; then
+    clean_outputs; "$DRIVER" "${BRENVIK[@]}" 2> /dev/null; peer_command
+    if check_outputs; then verdict="identical"; else verdict="DIFFERENT"; fi
+    unset -f check_outputs
+  fi
+  local bm pm rm brm prm
+  bm=$(printf '%s\n' "${bw[@]}" | median); pm=$(printf '%s\n' "${pw[@]}" | median)
+  rm=$(printf '%s\n' "${ratios[@]}" | median)
+  brm=$(printf '%s\n' "${brss[@]}" | median); prm=$(printf '%s\n' "${prss[@]}" | median)
+  printf '| %s | %s | %s | %s | %s MB | %s MB | %s | %s |\n' "$name" "$PEER_TEXT" "$bm" "$pm" \
+    "$((brm / 1024))" "$((prm / 1024))" "$rm" "$verdict"
+  rm -rf "$logs"; clean_outputs
+}
+
+case "${1:-}" in
+  "" | -h | --help) sed -n '3,19p' "$0"; exit 2 ;;
+  list) declare -F | awk '$3 ~ /^case_/ {sub(/^case_/, "", $3); print $3}' ;;
+  *)
+    echo '| case | peer | Brenvik median s | peer median s | Brenvik peak RSS | peer peak RSS | median ratio Brenvik/peer | outputs |'
+    echo '|---|---|---|---|---|---|---|---|'
+    run_case "$1" "${2:-5}"
+    ;;
+esac

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Deterministic benchmark data for Brenvik (standard library only).
+
+  gen_data.py addresses OUT [--lines N] [--dup-rate R] [--seed S] [--sorted]
+      one address per line, LF line ends; domains follow a skewed (Zipf-like) distribution over
+      a few large providers and many small domains; R of the lines repeat an earlier address.
+  gen_data.py csv OUT [--lines N] [--seed S]
+      multi-column records: address,first name,last name,zip code
+
+The same arguments always give the same bytes.
+"""
+import argparse
+import random
+import sys
+
+FIRST = ("james mary john patricia robert jennifer michael linda william elizabeth david barbara richard "
+         "susan joseph jessica thomas sarah charles karen chris nancy daniel lisa matthew betty anthony "
+         "margaret mark sandra donald ashley steven kimberly paul emily andrew donna joshua michelle kenneth "
+         "dorothy kevin carol brian amanda george melissa edward deborah ronald stephanie timothy rebecca "
+         "jason sharon jeffrey laura ryan cynthia jacob kathleen gary amy nicholas angela eric shirley "
+         "jonathan anna stephen brenda larry pamela justin emma scott nicole brandon helen benjamin samantha "
+         "samuel katherine gregory christine frank debra alexander rachel raymond carolyn patrick janet").split()
+LAST = ("smith johnson williams brown jones garcia miller davis rodriguez martinez hernandez lopez gonzalez "
+        "wilson anderson thomas taylor moore jackson martin lee perez thompson white harris sanchez clark "
+        "ramirez lewis robinson walker young allen king wright scott torres nguyen hill flores green adams "
+        "nelson baker hall rivera campbell mitchell carter roberts gomez phillips evans turner diaz parker "
+        "cruz edwards collins reyes stewart morris morales murphy cook rogers gutierrez ortiz morgan cooper "
+        "peterson bailey reed kelly howard ramos kim cox ward richardson watson brooks chavez wood james").split()
+PROVIDERS = [("gmail.com", 0.28), ("yahoo.com", 0.12), ("hotmail.com", 0.09), ("aol.com", 0.05),
+             ("outlook.com", 0.04), ("comcast.net", 0.025), ("icloud.com", 0.02), ("msn.com", 0.015),
+             ("live.com", 0.015), ("sbcglobal.net", 0.01)]
+TLDS = ["com", "net", "org", "de", "co.uk", "fr", "info", "biz", "us", "ca"]
+LETTERS = "abcdefghijklmnopqrstuvwxyz"
+
+
+def small_domains(rng, count):
+    domains = set()
+    while len(domains) < count:
+        name = "".join(rng.choice(LETTERS) for _ in range(rng.randint(6, 14)))
+        domains.add(name + "." + rng.choice(TLDS))
+    return sorted(domains)
+
+
+class DomainPicker:
+    """Providers by their share; the rest over small domains with Zipf-like weights."""
+
+    def __init__(self, rng, count=50000):
+        self.rng = rng
+        self.providers = PROVIDERS
+        self.provider_share = sum(share for _, share in PROVIDERS)
+        self.small = small_domains(rng, count)
+        weights = [1.0 / (rank + 1) ** 0.8 for rank in range(len(self.small))]
+        total = sum(weights)
+        self.cumulative = []
+        running = 0.0
+        for w in weights:
+            running += w / total
+            self.cumulative.append(running)
+
+    def pick(self):
+        r = self.rng.random()
+        if r < self.provider_share:
+            for name, share in self.providers:
+                if r < share:
+                    return name
+                r -= share
+            return self.providers[0][0]
+        x = self.rng.random()
+        lo, hi = 0, len(self.cumulative) - 1
+        while lo < hi:
+            mid = (lo + hi) // 2
+            if self.cumulative[mid] < x:
+                lo = mid + 1
+            else:
+                hi = mid
+        return self.small[lo]
+
+
+def local_part(rng):
+    first = rng.choice(FIRST)
+    last = rng.choice(LAST)
+    form = rng.randrange(6)
+    if form == 0:
+        return first + "." + last + str(rng.randrange(1000))
+    if form == 1:
+        return first[0] + "." + last + str(rng.randrange(10000))
+    if form == 2:
+        return first + "_" + last[:3] + str(rng.randrange(10000))
+    if form == 3:
+        return last + "_" + first + str(rng.randrange(1000))
+    if form == 4:
+        return first + "." + last + str(rng.randrange(1950, 2010))
+    return "".join(rng.choice(LETTERS) for _ in range(rng.randint(6, 12))) + str(rng.randrange(1000))
+
+
+def addresses(lines, dup_rate, seed):
+    rng = random.Random(seed)
+    picker = DomainPicker(rng)
+    unique_count = lines - int(lines * dup_rate)
+    seen = set()
+    unique = []
+    while len(unique) < unique_count:
+        address = local_part(rng) + "@" + picker.pick()
+        if address not in seen:
+            seen.add(address)
+            unique.append(address)
+    seen = None
+    result = unique + [unique[rng.randrange(unique_count)] for _ in range(lines - unique_count)]
+    rng.shuffle(result)
+    return result
+
+
+def write_lines(path, lines):
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        for start in range(0, len(lines), 100000):
+            out.write("\n".join(lines[start:start + 100000]))
+            out.write("\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("kind", choices=["addresses", "csv"])
+    parser.add_argument("out")
+    parser.add_argument("--lines", type=int, default=10_000_000)
+    parser.add_argument("--dup-rate", type=float, default=0.15)
+    parser.add_argument("--seed", type=int, default=20240601)
+    parser.add_argument("--sorted", action="store_true", help="write the lines in byte order")
+    args = parser.parse_args()
+
+    lines = addresses(args.lines, args.dup_rate, args.seed)
+    if args.kind == "csv":
+        rng = random.Random(args.seed + 1)
+        lines = ["%s,%s,%s,%05d" % (a, rng.choice(FIRST).title(), rng.choice(LAST).title(), rng.randrange(100000))
+                 for a in lines]
+    if args.sorted:
+        lines.sort(key=lambda s: s.encode("ascii"))
+    write_lines(args.out, lines)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
