@@ -38,6 +38,9 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "CountDuplicatesMode") engine.CountDuplicatesMode = static_cast<int>(number());
   else if (name == "SortByColumn") engine.SortByColumn = static_cast<int>(number());
   else if (name == "CountFormat") engine.CountFormat = static_cast<int>(number());
+  else if (name == "MaxAddressLength") engine.Recognition.AddressRules.MaxAddressLength = static_cast<int32_t>(number());
+  else if (name == "NoDuplicateDomains") engine.Recognition.AddressRules.NoDuplicateDomains = flag();
+  else if (name == "AllowAolSpaces") engine.Recognition.AddressRules.AllowAolSpaces = flag();
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -87,9 +90,35 @@ int SortLists(TMailListUtils& engine) {
   return 0;
 }
 
+// Extract And Clean's block scanner alone (no sort): every input through the block reader and
+// ExtractAddressesFromBlock into OutputFile; prints the counts to stderr.
+int ExtractAddresses(TMailListUtils& engine) {
+  engine.RunProcess(nullptr, nullptr, "Extract And Clean", [&] {
+    engine.OutFile->Open(engine.OutputFile);
+    engine.BeginAddressRun();
+    for (const auto& input : engine.InputFiles) {
+      brenvik::TBlockReadRequest request;
+      request.FileName = input.Name;
+      request.FilterChars = true;
+      request.StageText = "file \"" + input.Name.string() + "\"\r\nExtracting...";
+      engine.ProcessFileBlocks(request, [&](brenvik::TBlock& block) { return engine.ExtractAddressesFromBlock(block); });
+    }
+    engine.FlushOutBuffer();
+    engine.EndAddressRun();
+    engine.OutFile->Close();
+    return std::string();
+  });
+  if (engine.Process->Failed) return 1;
+  std::fprintf(stderr, "ExtractAddresses: bytes_written=%llu duplicates=%llu\n",
+               static_cast<unsigned long long>(engine.OutFile->BytesWritten()),
+               static_cast<unsigned long long>(engine.Recognition.DuplicatesCount));
+  return 0;
+}
+
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
       {"CountLines", CountLines},
+      {"ExtractAddresses", ExtractAddresses},
       {"SortLists", SortLists},
   };
   return operations;

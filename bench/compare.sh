@@ -78,6 +78,34 @@ case_sorted_input() {
   check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
 }
 
+# "extract": Extract And Clean's block scanner (no sort) over 1 GB of raw text, against the
+# regular-expression extraction a user would run instead (ripgrep, installed here on first use).
+EMAIL_PATTERN='[A-Za-z0-9._-]+@[A-Za-z0-9.-]+\.[A-Za-z]+'
+ensure_text() {  # 1 GiB of raw text with addresses in many surroundings
+  TEXT="$DATA/text1g.txt"
+  if [ ! -s "$TEXT" ]; then
+    echo "generating $TEXT ..." >&2
+    python3 "$HERE/gen_data.py" text "$TEXT" --bytes $((1 << 30))
+  fi
+}
+extract_brenvik() {
+  ensure_text
+  INPUTS=("$TEXT")
+  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  BRENVIK=(ExtractAddresses MaxAddressLength=0 "OutputFile=$OUT_B" "$TEXT")
+}
+case_extract() {
+  extract_brenvik
+  command -v rg > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q ripgrep > /dev/null
+  peer_command() { rg -o -a --no-line-number "$EMAIL_PATTERN" "$TEXT" > "$OUT_P"; }
+  PEER_TEXT="rg -o '$EMAIL_PATTERN'"
+}
+case_extract_grep() {
+  extract_brenvik
+  peer_command() { grep -oE "$EMAIL_PATTERN" "$TEXT" > "$OUT_P"; }
+  PEER_TEXT="grep -oE '$EMAIL_PATTERN'"
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }

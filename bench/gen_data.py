@@ -7,6 +7,9 @@
       a few large providers and many small domains; R of the lines repeat an earlier address.
   gen_data.py csv OUT [--lines N] [--seed S]
       multi-column records: address,first name,last name,zip code
+  gen_data.py text OUT [--bytes N] [--seed S]
+      raw text (prose, mail headers, HTML fragments) of exactly N bytes with addresses in many
+      surroundings and letter cases, about one '@' per 250 bytes, some of them in no address
 
 The same arguments always give the same bytes.
 """
@@ -111,6 +114,82 @@ def addresses(lines, dup_rate, seed):
     return result
 
 
+WORDS = ("the of and to in is that for it as was with be by on not he this are or his from at which but "
+         "have an they you were her she there been one all we their has would when if so no will more can "
+         "out about up what some into only other time new could these two may first then do any like my now "
+         "over such our man me even most made after also did many off before must well back through years "
+         "much where your way down should because each just those people how too little state good very make "
+         "world still own see men work long get here between both life being under never day same another "
+         "know while last might us great old year since against go came right used take three office meeting "
+         "invoice order price contact support newsletter unsubscribe please reply regards thanks").split()
+TAGS = ("<p>", "</p>", "<br>", "<td>", "</td>", "<li>", "<div class=\"c\">", "</div>", "<b>", "</b>")
+
+
+def address_in_context(rng, picker):
+    address = local_part(rng) + "@" + picker.pick()
+    if rng.random() < 0.1:
+        address = address.upper()
+    elif rng.random() < 0.1:
+        address = address.capitalize()
+    form = rng.randrange(7)
+    if form == 0:
+        return address
+    if form == 1:
+        return "<" + address + ">"
+    if form == 2:
+        return '<a href="mailto:' + address + '">' + address + "</a>"
+    if form == 3:
+        return '"' + rng.choice(FIRST).title() + " " + rng.choice(LAST).title() + '" <' + address + ">"
+    if form == 4:
+        return "(" + address + ")"
+    if form == 5:
+        return address + ","
+    return "mailto:" + address + "."
+
+
+def not_an_address(rng):
+    form = rng.randrange(5)
+    if form == 0:
+        return "@" + rng.choice(FIRST)
+    if form == 1:
+        return "meet @ %d pm" % rng.randrange(1, 12)
+    if form == 2:
+        return rng.choice(FIRST) + "@localhost"
+    if form == 3:
+        return "x@y"
+    return "%d@%d" % (rng.randrange(100), rng.randrange(100))
+
+
+def text_segments(rng, count=50000):
+    picker = DomainPicker(rng, 20000)
+    segments = []
+    for _ in range(count):
+        words = [rng.choice(WORDS) for _ in range(rng.randint(4, 30))]
+        if rng.random() < 0.1:
+            words[0] = words[0].title()
+        r = rng.random()
+        if r < 0.30:
+            words.insert(rng.randrange(len(words) + 1), address_in_context(rng, picker))
+        elif r < 0.36:
+            words.insert(rng.randrange(len(words) + 1), not_an_address(rng))
+        if rng.random() < 0.15:
+            words.insert(rng.randrange(len(words) + 1), rng.choice(TAGS))
+        ending = rng.choice((". ", ". ", "! ", "? ", ".\n", ".\r\n", ":\t", ";\n\n"))
+        segments.append(" ".join(words) + ending)
+    return segments
+
+
+def write_text(path, total, seed):
+    rng = random.Random(seed)
+    segments = text_segments(rng)
+    written = 0
+    with open(path, "w", encoding="ascii", newline="") as out:
+        while written < total:
+            chunk = "".join(rng.choices(segments, k=20000))[: total - written]
+            out.write(chunk)
+            written += len(chunk)
+
+
 def write_lines(path, lines):
     with open(path, "w", encoding="ascii", newline="\n") as out:
         for start in range(0, len(lines), 100000):
@@ -120,13 +199,18 @@ def write_lines(path, lines):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("kind", choices=["addresses", "csv"])
+    parser.add_argument("kind", choices=["addresses", "csv", "text"])
     parser.add_argument("out")
     parser.add_argument("--lines", type=int, default=10_000_000)
     parser.add_argument("--dup-rate", type=float, default=0.15)
     parser.add_argument("--seed", type=int, default=20240601)
     parser.add_argument("--sorted", action="store_true", help="write the lines in byte order")
+    parser.add_argument("--bytes", type=int, default=1 << 30, help="size of a text corpus")
     args = parser.parse_args()
+
+    if args.kind == "text":
+        write_text(args.out, args.bytes, args.seed)
+        return 0
 
     lines = addresses(args.lines, args.dup_rate, args.seed)
     if args.kind == "csv":

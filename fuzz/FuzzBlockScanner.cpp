@@ -72,16 +72,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TEmailStringScanner scanner(strings.Emitter);
   scanner.ScanString(text);
 
+  // The scan stream sees the text repeated past three windows, so candidates meet its
+  // boundary and its end; it can never emit more addresses than there are '@' signs.
   TRun stream(rules);
   bool skip[256];
   SetSkipCharacters("a-zA-Z0-9@. _\\-", skip);
+  size_t written = 0;
   {
     TEmailScanStream scanStream(stream.Emitter, (flags & 128) ? OemToAnsiTable().data() : nullptr,
                                 (flags & 32) ? skip : nullptr, nullptr);
     const size_t piece = step ? step : 4096;
-    for (size_t at = 0; at < text.size(); at += piece)
-      scanStream.Write(text.data() + at, std::min(piece, text.size() - at));
+    const size_t total = text.empty() ? 0 : std::max<size_t>(text.size(), 3 * TEmailScanStream::kWindowSize + 7);
+    while (written < total) {
+      for (size_t at = 0; at < text.size() && written < total; at += piece) {
+        const size_t n = std::min({piece, text.size() - at, total - written});
+        scanStream.Write(text.data() + at, n);
+        written += n;
+      }
+    }
     scanStream.Flush();
   }
+  const size_t repeats = text.empty() ? 0 : (written + text.size() - 1) / text.size();
+  if (stream.Output.LineCount > ats * repeats) fuzz::Fail();
   return 0;
 }
