@@ -4,7 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +16,6 @@
 #include <thread>
 
 #include "shared/DnsMessage.h"
-
-extern char** environ;
 
 namespace brenvik::test {
 
@@ -32,18 +30,22 @@ sockaddr_in LoopbackAddress(const std::string& address, uint16_t port) {
   return sa;
 }
 
-// True when the server at `address` answers a query within 200 ms.
-bool Answers(const std::string& address) {
+// True when the server at `address` answers the A query for `name` with an address within
+// 200 ms (another server left on the address would answer "no such name").
+bool Answers(const std::string& address, const std::string& name) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) return false;
   timeval timeout{0, 200000};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   const sockaddr_in server = LoopbackAddress(address, kDnsPort);
-  const auto query = BuildDnsQuery(0x5151, "ready.test", kDnsTypeA);
+  const auto query = BuildDnsQuery(0x5151, name, kDnsTypeA);
   bool answered = false;
   if (sendto(fd, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof server) > 0) {
     uint8_t buffer[512];
-    answered = recv(fd, buffer, sizeof buffer, 0) >= 2 && buffer[0] == 0x51 && buffer[1] == 0x51;
+    const ssize_t size = recv(fd, buffer, sizeof buffer, 0);
+    TDnsMessage answer;
+    answered = size > 0 && ParseDnsMessage(buffer, static_cast<size_t>(size), answer) == kDnsOk &&
+               answer.Id == 0x5151 && !answer.Answers.empty();
   }
   close(fd);
   return answered;
@@ -53,6 +55,8 @@ bool Answers(const std::string& address) {
 
 TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records) : address_(std::move(address)) {
   LoopbackAddress(address_, kDnsPort);  // refuses anything outside 127.0.0.0/8
+  static int instances = 0;
+  const std::string readyName = "ready-" + std::to_string(getpid()) + "-" + std::to_string(++instances) + ".test";
   std::vector<std::string> args = {"dnsmasq",
                                    "--keep-in-foreground",
                                    "--no-resolv",
@@ -64,29 +68,34 @@ TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
                                    "--bind-interfaces",
                                    "--listen-address=" + address_,
                                    "--port=53",
-                                   "--log-facility=/dev/null"};
+                                   "--log-facility=/dev/null",
+                                   "--address=/" + readyName + "/127.0.0.1"};
   args.insert(args.end(), records.begin(), records.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const char* const candidates[] = {"/usr/sbin/dnsmasq", "/sbin/dnsmasq", "/usr/bin/dnsmasq"};
-  int error = ENOENT;
-  for (const char* program : candidates) {
-    if (access(program, X_OK) != 0) continue;
-    error = posix_spawn(&pid_, program, nullptr, nullptr, argv.data(), environ);
-    break;
-  }
-  if (error != 0) {
-    pid_ = -1;
-    throw std::runtime_error(std::string("cannot start dnsmasq (package dnsmasq-base): ") + std::strerror(error));
+  const char* program = nullptr;
+  for (const char* candidate : {"/usr/sbin/dnsmasq", "/sbin/dnsmasq", "/usr/bin/dnsmasq"})
+    if (access(candidate, X_OK) == 0) program = candidate;
+  if (!program) throw std::runtime_error("dnsmasq not found (package dnsmasq-base)");
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    // The server must not outlive a test that dies without running its destructors.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    execv(program, argv.data());
+    _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Answers(address_)) {
+  for (;;) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      throw std::runtime_error("dnsmasq on " + address_ + " exited at start");
+      throw std::runtime_error("dnsmasq on " + address_ + " exited at start (is port 53 of that address in use?)");
     }
+    if (Answers(address_, readyName)) break;
     if (std::chrono::steady_clock::now() > deadline) {
       Stop();
       throw std::runtime_error("dnsmasq on " + address_ + " does not answer");
