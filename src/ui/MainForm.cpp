@@ -29,6 +29,8 @@
 #include "lang/LangTexts.h"
 #include "ui/ActionBar.h"
 #include "ui/ActionFrameTemplate.h"
+#include "ui/FrmOptions.h"
+#include "ui/Icons.h"
 #include "ui/Prompter.h"
 #include "ui/QtControlState.h"
 #include "ui/QtSyncInvoker.h"
@@ -46,11 +48,7 @@ QString FormatElapsed(int seconds) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QIcon ActionIcon(const std::string& iconName) {
-  const QString path = QStringLiteral(":/icons/%1.png").arg(Q(iconName));
-  if (!iconName.empty() && QFile::exists(path)) return QIcon(path);
-  return QIcon(QStringLiteral(":/icons/IDI_TEXT_DOC.png"));
-}
+QIcon ActionIcon(const std::string& iconName) { return ProgramIcon(Q(iconName)); }
 
 constexpr const char* kMainSection = "MainForm";
 
@@ -122,6 +120,7 @@ void TMainForm::BuildWindow() {
   lblTitle_->setFont(titleFont);
   btnHelp_ = new QToolButton(titleStrip);
   btnHelp_->setText(QStringLiteral("?"));
+  btnHelp_->setIcon(ProgramIcon(QStringLiteral("IDI_HELP")));
   btnHelp_->setToolTip(tr("Help"));
   btnHelp_->setAutoRaise(true);
   connect(btnHelp_, &QToolButton::clicked, this, [this] { OpenHelp(); });
@@ -197,8 +196,9 @@ void TMainForm::BuildMenus() {
   QToolBar* strip = addToolBar(tr("Tools"));
   strip->setMovable(false);
   strip->addAction(options);
+  options->setIcon(ProgramIcon(QStringLiteral("IDI_OPTIONS")));
   options->setToolTip(tr("Options"));
-  QAction* information = strip->addAction(tr("Information"));
+  QAction* information = strip->addAction(ProgramIcon(QStringLiteral("IDI_INFORMATION")), tr("Information"));
   information->setToolTip(tr("Information"));
   connect(information, &QAction::triggered, this, [this, strip] {
     helpMenu_->popup(strip->mapToGlobal(QPoint(strip->width() - 64, strip->height())));
@@ -415,8 +415,11 @@ void TMainForm::ViewFileCommand() {
   // Comes with the file viewer.
 }
 
-void TMainForm::ShowOptions() {
-  // Comes with the options dialog.
+bool TMainForm::ShowOptions() {
+  TFrmOptions dialog(*options_, settingsFile_, this);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (currentPage_) currentPage_->OptionsChanged();
+  return true;
 }
 
 }  // namespace brenvik

@@ -45,7 +45,8 @@ class TMainForm : public QMainWindow {
   void SelectCurrentAction();
   void SaveAllStates();
   void ViewFileCommand();
-  void ShowOptions();
+  // The modal Options dialog; after OK the current page gets OptionsChanged. True after OK.
+  bool ShowOptions();
 
   TActionFrameTemplate* CurrentPage() const { return currentPage_; }
   TMailListUtils& Engine() { return *engine_; }

@@ -147,27 +147,35 @@ TQtStateControls::TQtStateControls(QWidget& root, const std::vector<TPersistedCo
     };
     switch (control.Kind) {
       case TControlKind::Edit:
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-          set_.Emplace<TTextBinding>(control.Name, MakeAdapter<TLineEditText>(edit));
-        else
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+          ITextState& text = MakeAdapter<TLineEditText>(edit);
+          texts_.emplace_back(control.Name, &text);
+          set_.Emplace<TTextBinding>(control.Name, text);
+        } else
           wrongKind();
         break;
       case TControlKind::Memo:
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-          set_.Emplace<TTextBinding>(control.Name, MakeAdapter<TMemoText>(memo));
-        else
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+          ITextState& text = MakeAdapter<TMemoText>(memo);
+          texts_.emplace_back(control.Name, &text);
+          set_.Emplace<TTextBinding>(control.Name, text);
+        } else
           wrongKind();
         break;
       case TControlKind::CheckBox:
-        if (auto* box = qobject_cast<QCheckBox*>(widget))
-          set_.Emplace<TCheckBinding>(control.Name, MakeAdapter<TButtonCheck>(box));
-        else
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+          ICheckState& check = MakeAdapter<TButtonCheck>(box);
+          checks_.emplace_back(control.Name, &check);
+          set_.Emplace<TCheckBinding>(control.Name, check);
+        } else
           wrongKind();
         break;
       case TControlKind::RadioButton:
-        if (auto* radio = qobject_cast<QRadioButton*>(widget))
-          set_.Emplace<TCheckBinding>(control.Name, MakeAdapter<TButtonCheck>(radio));
-        else
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+          ICheckState& check = MakeAdapter<TButtonCheck>(radio);
+          checks_.emplace_back(control.Name, &check);
+          set_.Emplace<TCheckBinding>(control.Name, check);
+        } else
           wrongKind();
         break;
       case TControlKind::ComboBox:
@@ -205,5 +213,17 @@ TQtStateControls::TQtStateControls(QWidget& root, const std::vector<TPersistedCo
 }
 
 TQtStateControls::~TQtStateControls() = default;
+
+ITextState* TQtStateControls::TextState(std::string_view name) const {
+  for (const auto& [bound, state] : texts_)
+    if (bound == name) return state;
+  return nullptr;
+}
+
+ICheckState* TQtStateControls::CheckState(std::string_view name) const {
+  for (const auto& [bound, state] : checks_)
+    if (bound == name) return state;
+  return nullptr;
+}
 
 }  // namespace brenvik

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ControlState.h"
@@ -43,6 +45,10 @@ class TQtStateControls {
 
   TStateControlSet& Set() noexcept { return set_; }
   const std::vector<std::string>& Problems() const noexcept { return problems_; }
+  // The adapter of the bound edit box or memo / check box or radio button `name`, for models
+  // that work on the widget-free interfaces themselves; null when no such control was bound.
+  ITextState* TextState(std::string_view name) const;
+  ICheckState* CheckState(std::string_view name) const;
 
  private:
   struct TAdapterBase {
@@ -52,6 +58,8 @@ class TQtStateControls {
   TAdapter& MakeAdapter(TArgs&&... args);
 
   std::vector<std::unique_ptr<TAdapterBase>> adapters_;
+  std::vector<std::pair<std::string, ITextState*>> texts_;
+  std::vector<std::pair<std::string, ICheckState*>> checks_;
   TStateControlSet set_;
   std::vector<std::string> problems_;
 };
