@@ -3,6 +3,7 @@
 // arguments, so actions can be measured side by side with the tools a user would otherwise use.
 //
 //   brenvik-bench <operation> [Field=value ...] [input files ...]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -140,6 +141,18 @@ int main(int argc, char** argv) {
 
   TMailListUtils engine;
   engine.ApplyOptions();
+  // Stage changes with the elapsed time, so that a run shows where its time goes.
+  const auto started = std::chrono::steady_clock::now();
+  std::string lastMessage;
+  engine.Process->OnMessage = [&](brenvik::TMLProcess& process) {
+    if (process.Message == lastMessage) return;
+    lastMessage = process.Message;
+    std::string text = process.Message;
+    for (auto& c : text)
+      if (c == '\r' || c == '\n') c = ' ';
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "[%7.3f] %s\n", seconds, text.c_str());
+  };
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     const auto eq = argument.find('=');

@@ -45,16 +45,6 @@ inline int CompareField(const char* a, const char* b, const TByteTable& end, siz
   return 0;
 }
 
-// Up to 7 bytes of a field (stopping at an end) in the low 56 bits, first byte highest.
-inline uint64_t Load7Field(const char* p, const TByteTable& end, size_t limit = 7) noexcept {
-  const unsigned char* b = Bytes(p);
-  uint64_t value = 0;
-  size_t i = 0;
-  const size_t n = limit < 7 ? limit : 7;
-  for (; i < n && !end[b[i]]; ++i) value = (value << 8) | b[i];
-  return value << (8 * (7 - i));
-}
-
 // Up to `bytes` (<= 8) bytes of a run of `length` bytes, first byte highest.
 inline uint64_t LoadBytes(const char* p, size_t length, size_t bytes) noexcept {
   const size_t n = length < bytes ? length : bytes;
@@ -113,24 +103,90 @@ int TSortOrder::CompareAscending(const TLineRef& a, const TLineRef& b) const noe
   return std::memcmp(a.Text, b.Text, a.LineLength);
 }
 
-uint64_t TSortOrder::PrefixAscending(const TLineRef& line) const noexcept {
+namespace {
+
+// The ascending key of a line as up to two byte runs joined by a 0 byte (see PrefixLevel).
+struct TKeySpan {
+  const char* A = nullptr;
+  size_t LengthA = 0;
+  bool Joined = false;  // a 0 byte and B follow A
+  const char* B = nullptr;
+  size_t LengthB = 0;
+  size_t Total() const noexcept { return LengthA + (Joined ? 1 + LengthB : 0); }
+};
+
+size_t FieldLength(const char* p, const TByteTable& end, size_t limit = SIZE_MAX) noexcept {
+  size_t n = 0;
+  while (n < limit && !end[Bytes(p)[n]]) ++n;
+  return n;
+}
+
+}  // namespace
+
+uint64_t TSortOrder::KeyBytes(const TLineRef& line, size_t offset, size_t count, bool& more) const noexcept {
+  TKeySpan span;
   switch (kind_) {
     case TOrderKind::WholeLine:
-      return LoadBytes(line.Text, line.LineLength, 8);
-    case TOrderKind::Domain: {
-      if (line.KeyMark == 0) return kKeyless | LoadBytes(line.Text, line.LineLength, 7);
-      const size_t d = line.KeyMark - 1u;
-      return LoadBytes(line.Text + d, line.LineLength - d, 7);
-    }
+      span = {line.Text, line.LineLength};
+      break;
+    case TOrderKind::Domain:
+      if (line.KeyMark == 0) {
+        span = {line.Text, line.LineLength};
+      } else {
+        const size_t d = line.KeyMark - 1u;
+        span = {line.Text + d, line.LineLength - d, true, line.Text, d - 1};
+      }
+      break;
     case TOrderKind::AddressField:
     case TOrderKind::Column:
-      return line.KeyMark == 0 ? kKeyless : Load7Field(line.Text + line.KeyStart, kFieldEnd);
+      if (line.KeyMark != 0) span = {line.Text + line.KeyStart, FieldLength(line.Text + line.KeyStart, kFieldEnd)};
+      break;
     case TOrderKind::AddressFieldByDomain:
-      return line.KeyMark == 0 ? kKeyless : Load7Field(line.Text + (line.KeyMark - 1), kFieldEnd);
+      if (line.KeyMark != 0) {
+        const char* domain = line.Text + (line.KeyMark - 1);
+        span = {domain, FieldLength(domain, kFieldEnd), true, line.Text + line.KeyStart,
+                static_cast<size_t>(line.KeyMark - 2u - line.KeyStart)};
+      }
+      break;
     case TOrderKind::KeyText:
-      return line.KeyMark == 0 ? kKeyless : Load7Field(line.Text + line.KeyStart, kFieldEnd, keyLength_);
+      if (line.KeyMark != 0)
+        span = {line.Text + line.KeyStart, FieldLength(line.Text + line.KeyStart, kFieldEnd, keyLength_)};
+      break;
   }
-  return 0;
+  uint64_t value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t pos = offset + i;
+    unsigned byte = 0;
+    if (pos < span.LengthA)
+      byte = Bytes(span.A)[pos];
+    else if (span.Joined && pos > span.LengthA && pos - span.LengthA - 1 < span.LengthB)
+      byte = Bytes(span.B)[pos - span.LengthA - 1];
+    value = (value << 8) | byte;
+  }
+  more = offset + count < span.Total();
+  return value;
+}
+
+uint64_t TSortOrder::PrefixLevel(const TLineRef& line, size_t level, bool& more) const noexcept {
+  uint64_t value;
+  if (level == 0) {
+    value = PrefixAscending(line);
+    more = true;
+  } else if (kind_ == TOrderKind::WholeLine) {
+    const size_t offset = 8 * level;
+    value = offset < line.LineLength ? LoadBytes(line.Text + offset, line.LineLength - offset, 8) : 0;
+    more = offset + 8 < line.LineLength;
+  } else {
+    value = KeyBytes(line, 7 + 8 * (level - 1), 8, more);
+  }
+  return descending_ ? ~value : value;
+}
+
+uint64_t TSortOrder::PrefixAscending(const TLineRef& line) const noexcept {
+  if (kind_ == TOrderKind::WholeLine) return LoadBytes(line.Text, line.LineLength, 8);
+  bool more = false;
+  const bool keyless = line.KeyMark == 0;
+  return (keyless ? kKeyless : 0) | KeyBytes(line, 0, 7, more);
 }
 
 }  // namespace brenvik

@@ -57,6 +57,15 @@ class TSortOrder {
     return descending_ ? ~value : value;
   }
 
+  // The key as a byte string whose order (byte by byte, a shorter string first) is the
+  // ordering's key order: the prefix of level 0 holds its first bytes (behind a class byte for
+  // orderings that put keyless lines last), level L >= 1 the next 8 bytes each. Lines whose
+  // prefixes are equal on every level up to the end of both keys have equal keys; only the
+  // "rows" tie-break is then left to Compare(). `more` tells whether the key goes on past the
+  // level. Lets the in-memory sort refine groups of equal prefixes without looking at the
+  // line text again and again.
+  uint64_t PrefixLevel(const TLineRef& line, size_t level, bool& more) const noexcept;
+
   // Compare() after equal prefixes (the common tail of both comparisons).
   bool Less(uint64_t prefixA, const TLineRef& a, uint64_t prefixB, const TLineRef& b) const noexcept {
     if (prefixA != prefixB) return prefixA < prefixB;
@@ -66,6 +75,7 @@ class TSortOrder {
  private:
   int CompareAscending(const TLineRef& a, const TLineRef& b) const noexcept;
   uint64_t PrefixAscending(const TLineRef& line) const noexcept;
+  uint64_t KeyBytes(const TLineRef& line, size_t offset, size_t count, bool& more) const noexcept;
 
   TOrderKind kind_ = TOrderKind::WholeLine;
   bool rows_ = false;

@@ -2,6 +2,8 @@
 #include "engine/SortRun.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -49,28 +51,125 @@ void TSortRun::Add(const TLineRef& line) {
 }
 
 bool TSortRun::EntryLess(const TSortOrder& order, const TEntry& a, const TEntry& b) const noexcept {
-  if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
   const int c = order.Compare(Line(a.Index), Line(b.Index));
   if (c != 0) return c < 0;
   return a.Index < b.Index;
 }
 
-void TSortRun::SortRange(const TSortOrder& order, size_t begin, size_t end) {
-  for (size_t i = begin; i < end; ++i) entries_[i] = {order.Prefix(Line(i)), static_cast<uint32_t>(i)};
-  std::sort(entries_.begin() + static_cast<ptrdiff_t>(begin), entries_.begin() + static_cast<ptrdiff_t>(end),
-            [&](const TEntry& a, const TEntry& b) { return EntryLess(order, a, b); });
+namespace {
+// (prefix, index) as one integer order: the tie-break on the input position keeps the sort stable.
+inline bool IntLess(const uint64_t prefixA, uint32_t indexA, uint64_t prefixB, uint32_t indexB) {
+  return prefixA != prefixB ? prefixA < prefixB : indexA < indexB;
+}
+// Groups this small are sorted by comparing the lines.
+constexpr size_t kSmallGroup = 16;
+// Groups this large are sorted by radix; smaller ones by comparing (prefix, index).
+constexpr size_t kRadixGroup = 2048;
+}  // namespace
+
+// Stable sort of `n` entries by Prefix (least significant digit first, 11 bits a pass; digits
+// that are the same in every entry are skipped). Entries with equal prefixes keep their order.
+void TSortRun::RadixSort(TEntry* data, TEntry* scratch, size_t n) {
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  constexpr int kPasses = (64 + kBits - 1) / kBits;
+  if (n < 2) return;
+  uint64_t differing = 0;
+  const uint64_t firstPrefix = data[0].Prefix;
+  std::array<uint32_t, kPasses * kBuckets> counts{};
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t prefix = data[i].Prefix;
+    differing |= prefix ^ firstPrefix;
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass * kBuckets + ((prefix >> (pass * kBits)) & (kBuckets - 1))];
+  }
+  TEntry* from = data;
+  TEntry* to = scratch;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const int shift = pass * kBits;
+    if (((differing >> shift) & (kBuckets - 1)) == 0) continue;
+    uint32_t* count = counts.data() + pass * kBuckets;
+    uint32_t offset = 0;
+    for (size_t b = 0; b < kBuckets; ++b) offset += std::exchange(count[b], offset);
+    for (size_t i = 0; i < n; ++i) to[count[(from[i].Prefix >> shift) & (kBuckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != data) std::memcpy(data, from, n * sizeof(TEntry));
 }
 
-void TSortRun::MergeHalf(const TSortOrder& order, size_t mid, bool front) {
+void TSortRun::SortGroupByPrefix(size_t begin, size_t end) {
+  if (end - begin >= kRadixGroup) {
+    RadixSort(entries_.data() + begin, scratch_.data() + begin, end - begin);
+  } else {
+    std::sort(entries_.begin() + static_cast<ptrdiff_t>(begin), entries_.begin() + static_cast<ptrdiff_t>(end),
+              [](const TEntry& a, const TEntry& b) { return IntLess(a.Prefix, a.Index, b.Prefix, b.Index); });
+  }
+}
+
+void TSortRun::PrefixAndSort(const TSortOrder& order, size_t begin, size_t end) {
+  bool more = false;
+  for (size_t i = begin; i < end; ++i) entries_[i] = {order.PrefixLevel(Line(i), 0, more), static_cast<uint32_t>(i)};
+  SortGroupByPrefix(begin, end);
+}
+
+void TSortRun::RefineRange(const TSortOrder& order, size_t begin, size_t end) {
+  size_t groupStart = begin;
+  for (size_t i = begin + 1; i <= end; ++i) {
+    if (i < end && entries_[i].Prefix == entries_[groupStart].Prefix) continue;
+    if (i - groupStart > 1) RefineGroup(order, groupStart, i, 1);
+    groupStart = i;
+  }
+}
+
+void TSortRun::RefineGroup(const TSortOrder& order, size_t begin, size_t end, size_t level) {
+  const auto first = entries_.begin() + static_cast<ptrdiff_t>(begin);
+  const auto last = entries_.begin() + static_cast<ptrdiff_t>(end);
+  if (end - begin <= kSmallGroup) {
+    // Insertion sort by the lines; the group's prefixes stay equal, as equal keys need.
+    for (auto i = first + 1; i < last; ++i) {
+      const TEntry value = *i;
+      auto j = i;
+      for (; j > first && EntryLess(order, value, *(j - 1)); --j) *j = *(j - 1);
+      *j = value;
+    }
+    return;
+  }
+  bool anyMore = false;
+  for (size_t i = begin; i < end; ++i) {
+    PrefetchRecord(i + 16);
+    PrefetchText(i + 8);
+    bool more = false;
+    entries_[i].Prefix = order.PrefixLevel(Line(entries_[i].Index), level, more);
+    anyMore |= more;
+  }
+  // The group is in input order (the previous level broke its ties by index): a stable sort by
+  // the new prefix keeps equal ones so.
+  SortGroupByPrefix(begin, end);
+  size_t groupStart = begin;
+  for (size_t i = begin + 1; i <= end; ++i) {
+    if (i < end && entries_[i].Prefix == entries_[groupStart].Prefix) continue;
+    if (i - groupStart > 1) {
+      if (anyMore) {
+        RefineGroup(order, groupStart, i, level + 1);
+      } else if (order.Rows()) {  // equal keys: the rows tie-break decides
+        std::sort(entries_.begin() + static_cast<ptrdiff_t>(groupStart), entries_.begin() + static_cast<ptrdiff_t>(i),
+                  [&](const TEntry& a, const TEntry& b) { return EntryLess(order, a, b); });
+      }
+    }
+    groupStart = i;
+  }
+}
+
+void TSortRun::MergeHalf(size_t mid, bool front) {
   const size_t n = entries_.size();
   const TEntry* a = entries_.data();
   const TEntry* b = entries_.data() + mid;
   const size_t na = mid, nb = n - mid;
   TEntry* out = scratch_.data();
+  const auto less = [](const TEntry& x, const TEntry& y) { return IntLess(x.Prefix, x.Index, y.Prefix, y.Index); };
   if (front) {
     size_t i = 0, j = 0;
     for (size_t k = 0; k < n / 2; ++k) {
-      if (j >= nb || (i < na && !EntryLess(order, b[j], a[i])))
+      if (j >= nb || (i < na && !less(b[j], a[i])))
         out[k] = a[i++];
       else
         out[k] = b[j++];
@@ -78,7 +177,7 @@ void TSortRun::MergeHalf(const TSortOrder& order, size_t mid, bool front) {
   } else {
     size_t i = na, j = nb;  // one past the next candidates
     for (size_t k = n; k-- > n / 2;) {
-      if (j == 0 || (i > 0 && EntryLess(order, b[j - 1], a[i - 1])))
+      if (j == 0 || (i > 0 && less(b[j - 1], a[i - 1])))
         out[k] = a[--i];
       else
         out[k] = b[--j];
@@ -89,23 +188,60 @@ void TSortRun::MergeHalf(const TSortOrder& order, size_t mid, bool front) {
 void TSortRun::Sort(const TSortOrder& order, bool twoThreads) {
   const size_t n = records_.size();
   entries_.resize(n);
+  scratch_.resize(n);
   if (!twoThreads || n < kParallelThreshold) {
-    SortRange(order, 0, n);
+    PrefixAndSort(order, 0, n);
+    RefineRange(order, 0, n);
     return;
   }
+  // Level 0 on two threads, one half each, merged from both ends on two threads; then the groups
+  // of equal prefixes are refined on two threads, split at a group boundary near the middle.
   const size_t mid = n / 2;
   {
-    std::thread second([&] { SortRange(order, mid, n); });
-    SortRange(order, 0, mid);
+    std::thread second([&] { PrefixAndSort(order, mid, n); });
+    PrefixAndSort(order, 0, mid);
     second.join();
   }
-  scratch_.resize(n);
   {
-    std::thread second([&] { MergeHalf(order, mid, false); });
-    MergeHalf(order, mid, true);
+    std::thread second([&] { MergeHalf(mid, false); });
+    MergeHalf(mid, true);
     second.join();
   }
   entries_.swap(scratch_);
+  size_t split = mid;
+  while (split < n && entries_[split].Prefix == entries_[split - 1].Prefix) ++split;
+  if (split == n) {
+    split = mid;
+    while (split > 0 && entries_[split].Prefix == entries_[split - 1].Prefix) --split;
+  }
+  {
+    std::thread second([&] { RefineRange(order, split, n); });
+    RefineRange(order, 0, split);
+    second.join();
+  }
+}
+
+size_t TSortRun::FormatLines(const TSortOrder& order, size_t begin, size_t end, bool dedup,
+                             const TLineRef* previous, char* out, uint64_t& dropped) const noexcept {
+  char* p = out;
+  for (size_t i = begin; i < end; ++i) {
+    PrefetchRecord(i + 16);
+    PrefetchText(i + 8);
+    const TLineRef line = Line(entries_[i].Index);
+    if (dedup) {
+      const bool duplicate =
+          i == 0 ? previous != nullptr && order.Compare(*previous, line) == 0 : EqualToPrevious(order, i);
+      if (duplicate) {
+        ++dropped;
+        continue;
+      }
+    }
+    std::memcpy(p, line.Text, line.LineLength);
+    p[line.LineLength] = '\r';
+    p[line.LineLength + 1] = '\n';
+    p += line.LineLength + 2u;
+  }
+  return static_cast<size_t>(p - out);
 }
 
 bool TSortRun::EqualToPrevious(const TSortOrder& order, size_t i) const noexcept {

@@ -2,7 +2,11 @@
 #include "engine/TextSort.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "engine/Errors.h"
 #include "engine/FileSystem.h"
@@ -15,8 +19,6 @@ namespace brenvik {
 namespace {
 
 constexpr size_t kFanIn = 5;
-// A run is written in blocks of this size (one write per block).
-constexpr size_t kRunWriteBlock = size_t{4} << 20;
 
 std::string FileText(const TFileName& input) { return "file \"" + input.string() + "\"\r\n"; }
 
@@ -39,33 +41,77 @@ class TSavedLine {
   bool valid_ = false;
 };
 
-// Buffered writer of one run: lines with "\r\n" in large blocks.
+// Writes a sorted run to its file on two threads: the run is cut into chunks of lines that the
+// threads format in turn, each into its own buffer, and write in order.
 class TRunWriter {
  public:
-  TRunWriter(const TFileName& name, bool append)
-      : file_(name, append ? TFileHandle::TMode::Append : TFileHandle::TMode::CreateTruncate),
-        buffer_(std::make_unique_for_overwrite<char[]>(kRunWriteBlock)) {}
-  void Line(const char* text, size_t length) {
-    if (used_ + length + 2 > kRunWriteBlock) Flush();
-    std::memcpy(buffer_.get() + used_, text, length);
-    buffer_[used_ + length] = '\r';
-    buffer_[used_ + length + 1] = '\n';
-    used_ += length + 2;
-  }
-  void Close() {
-    Flush();
-    file_.Close();
+  static constexpr size_t kChunkLines = 65536;
+
+  // `previous`: the last line of the previous run when this run is appended to its file.
+  // Returns the lines written; `dropped` counts the duplicates left out.
+  size_t Write(TFileHandle& file, const TSortRun& run, const TSortOrder& order, bool dedup, const TLineRef* previous,
+               bool twoThreads, uint64_t& dropped) {
+    const size_t count = run.Count();
+    const size_t chunks = (count + kChunkLines - 1) / kChunkLines;
+    const int threads = twoThreads && chunks > 1 ? 2 : 1;
+    std::mutex lock;
+    std::condition_variable turn;
+    size_t nextChunk = 0;
+    bool failed = false;
+    std::exception_ptr error;
+    uint64_t droppedBy[2] = {0, 0};
+    const auto work = [&](int t) {
+      try {
+        TBuffer& buffer = buffers_[t];
+        for (size_t chunk = static_cast<size_t>(t); chunk < chunks; chunk += static_cast<size_t>(threads)) {
+          const size_t begin = chunk * kChunkLines;
+          const size_t end = std::min(count, begin + kChunkLines);
+          // The run's output size bounds every chunk; only the pages a chunk fills are touched.
+          buffer.Reserve(run.OutputBytes());
+          const size_t length = run.FormatLines(order, begin, end, dedup, previous, buffer.Data(), droppedBy[t]);
+          std::unique_lock guard(lock);
+          turn.wait(guard, [&] { return failed || nextChunk == chunk; });
+          if (failed) return;
+          guard.unlock();
+          file.WriteAll(buffer.Data(), length);
+          guard.lock();
+          ++nextChunk;
+          turn.notify_all();
+        }
+      } catch (...) {
+        std::lock_guard guard(lock);
+        if (!error) error = std::current_exception();
+        failed = true;
+        turn.notify_all();
+      }
+    };
+    if (threads == 2) {
+      std::thread second(work, 1);
+      work(0);
+      second.join();
+    } else {
+      work(0);
+    }
+    if (error) std::rethrow_exception(error);
+    dropped = droppedBy[0] + droppedBy[1];
+    return count - static_cast<size_t>(dropped);
   }
 
  private:
-  void Flush() {
-    if (used_ == 0) return;
-    file_.WriteAll(buffer_.get(), used_);
-    used_ = 0;
-  }
-  TFileHandle file_;
-  std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
+  class TBuffer {
+   public:
+    void Reserve(uint64_t bytes) {
+      if (bytes <= capacity_) return;
+      data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(bytes));
+      capacity_ = bytes;
+    }
+    char* Data() noexcept { return data_.get(); }
+
+   private:
+    std::unique_ptr<char[]> data_;
+    uint64_t capacity_ = 0;
+  };
+  TBuffer buffers_[2];
 };
 
 }  // namespace
@@ -110,6 +156,7 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
     more = source.Next();
   }
   TSavedLine previous;  // the last line of the previous run
+  TRunWriter writer;
 
   while (more) {
     run.Clear();
@@ -147,22 +194,16 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
       RunFiles.push_back(NextWorkName());
       ++RunFileCount;
     }
-    TRunWriter writer(RunFiles.back(), append);
-    if (RunFiles.size() == 1 && !append && hasHeader) writer.Line(header.data(), header.size());
-    for (size_t i = 0; i < count; ++i) {
-      const TLineRef line = run.Line(run.Sorted(i));
-      if (dedup) {
-        const bool duplicate =
-            i == 0 ? append && Compare.Compare(previous.Line(), line) == 0 : run.EqualToPrevious(Compare, i);
-        if (duplicate) {
-          ++Duplicates;
-          continue;
-        }
-      }
-      writer.Line(line.Text, line.LineLength);
-      ++Written;
+    TFileHandle file(RunFiles.back(), append ? TFileHandle::TMode::Append : TFileHandle::TMode::CreateTruncate);
+    if (RunFiles.size() == 1 && !append && hasHeader) {
+      const std::string headerLine = header + "\r\n";
+      file.WriteAll(headerLine.data(), headerLine.size());
     }
-    writer.Close();
+    uint64_t dropped = 0;
+    Written += writer.Write(file, run, Compare, dedup, append ? &previous.Line() : nullptr,
+                            TwoThreads && mode != TSortMode::RandomTies, dropped);
+    Duplicates += dropped;
+    file.Close();
     previous.Set(run.Line(run.Sorted(count - 1)));
 
     if (Process) Process->AddProgress(run.OutputBytes());

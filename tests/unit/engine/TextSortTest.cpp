@@ -12,6 +12,7 @@
 #include "engine/Errors.h"
 #include "engine/MLProcess.h"
 #include "engine/Random.h"
+#include "engine/SortRun.h"
 #include "engine/TextSort.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
@@ -250,6 +251,58 @@ TEST(SortOrderTest, PrefixAgreesWithCompare) {
   }
 }
 
+// The in-memory sort against a plain stable sort by Compare(), on keys that share long starts
+// (so the sort must go many 8-byte levels deep) and on both the one- and the two-thread path.
+TEST(SortRunTest, MatchesStableSortOnLongSharedKeys) {
+  std::mt19937 rng(17);
+  const std::vector<std::string> starts = {"", "common.prefix.of.many.lines.", "common.prefix.of.many.lines.x",
+                                           "z@", "b,", "a@common.domain.example.com,"};
+  const std::string alphabet = "ab@,.\tz";
+  Lines texts;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = starts[rng() % starts.size()];
+    for (size_t n = rng() % 14; n > 0; --n) text += alphabet[rng() % alphabet.size()];
+    if (rng() % 4 == 0) text += "@common.domain.example.com";
+    texts.push_back(text);
+  }
+  TLineKeyOptions column2;
+  column2.Column = 2;
+  TLineKeyOptions digest;
+  digest.KeyType = keyPadded;
+  const std::vector<std::pair<TSortOrder, TLineKeyOptions>> orders = {
+      {TSortOrder(TOrderKind::WholeLine), {}},
+      {TSortOrder(TOrderKind::WholeLine, false, true), {}},
+      {TSortOrder(TOrderKind::Domain), DomainKeys()},
+      {TSortOrder(TOrderKind::AddressField), DomainKeys(true)},
+      {TSortOrder(TOrderKind::AddressField, true), DomainKeys(true)},
+      {TSortOrder(TOrderKind::AddressFieldByDomain, false, true), DomainKeys(true)},
+      {TSortOrder(TOrderKind::Column, true), column2},
+      {TSortOrder(TOrderKind::KeyText, false, false, 20), digest},
+  };
+  for (const auto& [order, options] : orders) {
+    TLineKeyer keyer(options);
+    std::vector<std::string> buffers;
+    std::vector<TLineRef> lines(texts.size());
+    for (const auto& text : texts) buffers.push_back(text + std::string(TLineKeyer::kKeyRoom, '\0'));
+    for (size_t i = 0; i < texts.size(); ++i) keyer.Apply(buffers[i].data(), texts[i].size(), lines[i]);
+    std::vector<uint32_t> expected(texts.size());
+    for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return order.Compare(lines[a], lines[b]) < 0; });
+    for (const bool twoThreads : {false, true}) {
+      TSortRun run(1000000, 100000000);
+      for (const auto& line : lines) run.Add(line);
+      run.Sort(order, twoThreads);
+      std::vector<uint32_t> got(texts.size());
+      for (size_t i = 0; i < got.size(); ++i) got[i] = run.Sorted(i);
+      ASSERT_EQ(got, expected) << static_cast<int>(order.Kind()) << " rows " << order.Rows() << " two threads "
+                               << twoThreads;
+      for (size_t i = 1; i < got.size(); ++i)
+        ASSERT_EQ(run.EqualToPrevious(order, i), order.Compare(lines[got[i - 1]], lines[got[i]]) == 0);
+    }
+  }
+}
+
 // ----------------------------------------------------------------------------- SortFile
 
 TEST_F(SortTest, EmptyInputLeavesTargetUntouchedWithoutBackup) {
@@ -344,7 +397,8 @@ TEST_F(SortTest, HookedModeSortsTheReplacedLines) {
 TEST_F(SortTest, StableInInputOrderAcrossHalvesRunsAndPasses) {
   std::mt19937 rng(99);
   Lines input;
-  for (int i = 0; i < 60000; ++i) input.push_back("u" + std::to_string(rng() % 700) + "@d.com," + std::to_string(i));
+  // 140000 lines: one run is sorted and written on two threads (several write chunks).
+  for (int i = 0; i < 140000; ++i) input.push_back("u" + std::to_string(rng() % 700) + "@d.com," + std::to_string(i));
   const auto address = [](const std::string& row) { return row.substr(0, row.find(',')); };
   Lines expected = input;
   std::stable_sort(expected.begin(), expected.end(),
@@ -354,7 +408,7 @@ TEST_F(SortTest, StableInInputOrderAcrossHalvesRunsAndPasses) {
     if (firstOfEach.empty() || address(firstOfEach.back()) != address(row)) firstOfEach.push_back(row);
 
   for (const uint64_t maxLines : {uint64_t{200000}, uint64_t{997}}) {
-    sorter_.MaxLines = maxLines;  // one run sorted on two threads, or 61 runs and three passes
+    sorter_.MaxLines = maxLines;  // one run sorted on two threads, or 141 runs and three passes
     EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true)), Crlf(expected))
         << maxLines;
     EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true), 1), Crlf(firstOfEach))
@@ -453,6 +507,16 @@ TEST_F(SortTest, WriteFailureRaisesAndCleansUp) {
   EXPECT_EQ(ReadFile(W("in.txt")), Lf(input));
   EXPECT_EQ(ListDir(W("tmp")), std::vector<std::string>());
   EXPECT_EQ(ListDir(WorkDir()), (std::vector<std::string>{"in.txt", "tmp"}));
+
+  // A run written on two threads in chunks: the second chunk's write fails.
+  input.clear();
+  for (int i = 0; i < 200000; ++i) input.push_back(std::to_string(7 * i % 200000));
+  WriteFile(W("in.txt"), Lf(input));
+  faulty.Fail(TFaultyFileSystem::TOp::Write, "Temp", 2, ENOSPC);
+  sorter_.MaxLines = 1000000;
+  EXPECT_THROW(sorter_.SortFile(TSortMode::Normal, W("in.txt"), {}, {}, false, false), EOSError);
+  EXPECT_EQ(ReadFile(W("in.txt")), Lf(input));
+  EXPECT_EQ(ListDir(W("tmp")), std::vector<std::string>());
 }
 
 // ----------------------------------------------------------------------------- merges
