@@ -50,6 +50,7 @@ void TRecordCleaner::ResetFile() {
   joinDelimiter_ = 0;
   slotUsed_.fill(false);
   pending_ = false;
+  fileDelimiter_ = 0;
 }
 
 void TRecordCleaner::CleanRecordsFromBlock(const char* data, size_t length, bool headerFlag, bool isLast,
@@ -59,7 +60,6 @@ void TRecordCleaner::CleanRecordsFromBlock(const char* data, size_t length, bool
     firstLine_ = true;
   }
   headerFlag_ = headerFlag;
-  blockDelimiter_ = 0;
   for (size_t i = 0; i < length; ++i) Input(data[i]);
   if (isLast && pending_) Input('\n');  // a last line without line end
 }
@@ -140,7 +140,7 @@ void TRecordCleaner::Store(char c, char raw) {
   line_.push_back(c);
   ++kept_;
   if (c != '\r') {
-    if (!blockDelimiter_ && IsDelimiter(c)) blockDelimiter_ = c;
+    if (!fileDelimiter_ && IsDelimiter(c)) fileDelimiter_ = c;
     CheckBreak(raw);
   }
 }
@@ -303,7 +303,7 @@ void TRecordCleaner::WriteAccepted() {
       }
     }
     if (delimiters < columns - 1) {
-      const char pad = padDelimiter_ ? padDelimiter_ : (blockDelimiter_ ? blockDelimiter_ : '\t');
+      const char pad = padDelimiter_ ? padDelimiter_ : (fileDelimiter_ ? fileDelimiter_ : '\t');
       scratch_.append(static_cast<size_t>(columns - 1 - delimiters), pad);
     }
   }

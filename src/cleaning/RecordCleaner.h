@@ -54,8 +54,9 @@ class TRecordCleaner {
   char breakLast_ = 0, breakFirst_ = 0;
   char padDelimiter_ = 0;
 
-  // Per block.
-  char blockDelimiter_ = 0;  // first delimiter met in this block's records
+  // Per file. Short records are padded with the first delimiter met in the file (not in the
+  // block, so that where blocks are cut never changes the output).
+  char fileDelimiter_ = 0;
   bool headerFlag_ = false;
   bool firstLine_ = false;   // the next line is the first line of the file's first view
 

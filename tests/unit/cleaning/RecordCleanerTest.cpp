@@ -123,7 +123,7 @@ TEST_F(RecordCleanerTest, AddressFieldIsBoundedByCommaOrTabOnly) {
 TEST_F(RecordCleanerTest, OutputColumnsCutAndPad) {
   TRecordOptions options = Multi();
   options.OutputColumns = 2;
-  // A record with too few fields is padded with the first delimiter of the block, else TAB.
+  // A record with too few fields is padded with the first delimiter of the file, else TAB.
   EXPECT_EQ(Clean("ab@example.com,b,c\r\nab@example.com\r\n", options).Out,
             (Lines{"ab@example.com,b", "ab@example.com,"}));
   EXPECT_EQ(Clean("ab@example.com\r\n", options).Out, (Lines{"ab@example.com\t"}));
@@ -225,6 +225,7 @@ TEST_F(RecordCleanerTest, BlockSplitsNeverChangeTheResult) {
   options.TrimFields = true;
   options.EmailsInFront = true;
   options.BreakLineAfter = "),";
+  options.OutputColumns = 3;
   const std::string text =
       "\"Smith, J\" , \"jj@example.com\"\r\n'x''y',kk@example.com),zz@example.com\n\r bad line \rqq@example.com, 'open";
   const TCleanResult whole = Clean(text, options);
