@@ -13,7 +13,7 @@
 namespace brenvik {
 
 namespace {
-// Record offsets are 32-bit; a larger memory limit is cut to this.
+// Arena offsets are 32-bit; a larger memory limit is cut to this.
 constexpr uint64_t kMaxArena = uint64_t{1} << 31;
 // Below this many lines a second thread costs more than it saves.
 constexpr size_t kParallelThreshold = 16384;
@@ -21,43 +21,50 @@ constexpr size_t kParallelThreshold = 16384;
 
 TSortRun::TSortRun(uint64_t maxLines, uint64_t maxMem)
     : maxLines_(maxLines == 0 ? 1 : maxLines), maxMem_(std::min(maxMem, kMaxArena)) {
-  arenaCapacity_ = static_cast<size_t>(maxMem_) + TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom;
-  // Pages of the arena are only touched as lines arrive, so a generous limit costs no memory.
+  // Stored bytes stay below MaxMem; the line headers come on top. Pages of the arena are only
+  // touched as lines arrive, so a generous size costs no memory.
+  const uint64_t headers = std::min<uint64_t>(maxLines_, maxMem_ + 1) * sizeof(THeader);
+  arenaCapacity_ = static_cast<size_t>(std::min<uint64_t>(maxMem_ + headers, kMaxArena)) +
+                   TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom + sizeof(THeader);
   arena_ = std::make_unique_for_overwrite<char[]>(arenaCapacity_);
 }
 
 void TSortRun::Clear() noexcept {
-  records_.clear();
+  entries_.clear();
   arenaUsed_ = 0;
+  storedBytes_ = 0;
   outputBytes_ = 0;
 }
 
 bool TSortRun::Fits(const TLineRef& line) const noexcept {
-  if (records_.empty()) return true;
-  if (records_.size() >= maxLines_) return false;
-  if (arenaUsed_ + line.StoredLength >= maxMem_) return false;
+  if (entries_.empty()) return true;
+  if (entries_.size() >= maxLines_) return false;
+  if (storedBytes_ + line.StoredLength >= maxMem_) return false;
   if (outputBytes_ + line.LineLength + 2 >= maxMem_) return false;
-  return true;
+  return arenaUsed_ + sizeof(THeader) + line.StoredLength <= arenaCapacity_;
 }
 
 void TSortRun::Add(const TLineRef& line) {
-  if (records_.size() == records_.capacity())
-    records_.reserve(records_.size() + std::min<size_t>(maxLines_, std::max<size_t>(8192, records_.size())));
-  std::memcpy(arena_.get() + arenaUsed_, line.Text, line.StoredLength);
-  records_.push_back({static_cast<uint32_t>(arenaUsed_), line.StoredLength, line.LineLength, line.KeyMark,
-                      line.KeyStart});
-  arenaUsed_ += line.StoredLength;
+  if (entries_.size() == entries_.capacity())
+    entries_.reserve(entries_.size() + std::min<size_t>(maxLines_, std::max<size_t>(8192, entries_.size())));
+  const THeader header{line.StoredLength, line.LineLength, line.KeyMark, line.KeyStart};
+  char* at = arena_.get() + arenaUsed_;
+  std::memcpy(at, &header, sizeof header);
+  std::memcpy(at + sizeof header, line.Text, line.StoredLength);
+  entries_.push_back({0, static_cast<uint32_t>(arenaUsed_)});
+  arenaUsed_ += sizeof header + line.StoredLength;
+  storedBytes_ += line.StoredLength;
   outputBytes_ += line.LineLength + 2u;
 }
 
 bool TSortRun::EntryLess(const TSortOrder& order, const TEntry& a, const TEntry& b) const noexcept {
-  const int c = order.Compare(Line(a.Index), Line(b.Index));
+  const int c = order.Compare(LineAt(a.Offset), LineAt(b.Offset));
   if (c != 0) return c < 0;
-  return a.Index < b.Index;
+  return a.Offset < b.Offset;
 }
 
 namespace {
-// (prefix, index) as one integer order: the tie-break on the input position keeps the sort stable.
+// (prefix, offset) as one integer order: the tie-break on the input position keeps the sort stable.
 inline bool IntLess(const uint64_t prefixA, uint32_t indexA, uint64_t prefixB, uint32_t indexB) {
   return prefixA != prefixB ? prefixA < prefixB : indexA < indexB;
 }
@@ -101,13 +108,13 @@ void TSortRun::SortGroupByPrefix(size_t begin, size_t end) {
     RadixSort(entries_.data() + begin, scratch_.data() + begin, end - begin);
   } else {
     std::sort(entries_.begin() + static_cast<ptrdiff_t>(begin), entries_.begin() + static_cast<ptrdiff_t>(end),
-              [](const TEntry& a, const TEntry& b) { return IntLess(a.Prefix, a.Index, b.Prefix, b.Index); });
+              [](const TEntry& a, const TEntry& b) { return IntLess(a.Prefix, a.Offset, b.Prefix, b.Offset); });
   }
 }
 
 void TSortRun::PrefixAndSort(const TSortOrder& order, size_t begin, size_t end) {
   bool more = false;
-  for (size_t i = begin; i < end; ++i) entries_[i] = {order.PrefixLevel(Line(i), 0, more), static_cast<uint32_t>(i)};
+  for (size_t i = begin; i < end; ++i) entries_[i].Prefix = order.PrefixLevel(LineAt(entries_[i].Offset), 0, more);
   SortGroupByPrefix(begin, end);
 }
 
@@ -135,10 +142,9 @@ void TSortRun::RefineGroup(const TSortOrder& order, size_t begin, size_t end, si
   }
   bool anyMore = false;
   for (size_t i = begin; i < end; ++i) {
-    PrefetchRecord(i + 16);
-    PrefetchText(i + 8);
+    PrefetchLine(i + 8);
     bool more = false;
-    entries_[i].Prefix = order.PrefixLevel(Line(entries_[i].Index), level, more);
+    entries_[i].Prefix = order.PrefixLevel(LineAt(entries_[i].Offset), level, more);
     anyMore |= more;
   }
   // The group is in input order (the previous level broke its ties by index): a stable sort by
@@ -165,7 +171,7 @@ void TSortRun::MergeHalf(size_t mid, bool front) {
   const TEntry* b = entries_.data() + mid;
   const size_t na = mid, nb = n - mid;
   TEntry* out = scratch_.data();
-  const auto less = [](const TEntry& x, const TEntry& y) { return IntLess(x.Prefix, x.Index, y.Prefix, y.Index); };
+  const auto less = [](const TEntry& x, const TEntry& y) { return IntLess(x.Prefix, x.Offset, y.Prefix, y.Offset); };
   if (front) {
     size_t i = 0, j = 0;
     for (size_t k = 0; k < n / 2; ++k) {
@@ -186,8 +192,7 @@ void TSortRun::MergeHalf(size_t mid, bool front) {
 }
 
 void TSortRun::Sort(const TSortOrder& order, bool twoThreads) {
-  const size_t n = records_.size();
-  entries_.resize(n);
+  const size_t n = entries_.size();
   scratch_.resize(n);
   if (!twoThreads || n < kParallelThreshold) {
     PrefixAndSort(order, 0, n);
@@ -225,9 +230,8 @@ size_t TSortRun::FormatLines(const TSortOrder& order, size_t begin, size_t end, 
                              const TLineRef* previous, char* out, uint64_t& dropped) const noexcept {
   char* p = out;
   for (size_t i = begin; i < end; ++i) {
-    PrefetchRecord(i + 16);
-    PrefetchText(i + 8);
-    const TLineRef line = Line(entries_[i].Index);
+    PrefetchLine(i + 8);
+    const TLineRef line = LineAt(entries_[i].Offset);
     if (dedup) {
       const bool duplicate =
           i == 0 ? previous != nullptr && order.Compare(*previous, line) == 0 : EqualToPrevious(order, i);
@@ -247,7 +251,7 @@ size_t TSortRun::FormatLines(const TSortOrder& order, size_t begin, size_t end, 
 bool TSortRun::EqualToPrevious(const TSortOrder& order, size_t i) const noexcept {
   const TEntry& a = entries_[i - 1];
   const TEntry& b = entries_[i];
-  return a.Prefix == b.Prefix && order.Compare(Line(a.Index), Line(b.Index)) == 0;
+  return a.Prefix == b.Prefix && order.Compare(LineAt(a.Offset), LineAt(b.Offset)) == 0;
 }
 
 void TSortRun::ShuffleTies(const TSortOrder& order) {

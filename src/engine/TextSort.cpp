@@ -186,7 +186,7 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
     }
 
     const size_t count = run.Count();
-    const TLineRef first = run.Line(run.Sorted(0));
+    const TLineRef first = run.SortedLine(0);
     // Data that continue in order are appended to the previous run file.
     const bool append = previous.Valid() && Compare.Compare(previous.Line(), first) <= 0;
     ++RunCount;
@@ -204,7 +204,7 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
                             TwoThreads && mode != TSortMode::RandomTies, dropped);
     Duplicates += dropped;
     file.Close();
-    previous.Set(run.Line(run.Sorted(count - 1)));
+    previous.Set(run.SortedLine(count - 1));
 
     if (Process) Process->AddProgress(run.OutputBytes());
     if (Stopped()) return false;

@@ -285,20 +285,22 @@ TEST(SortRunTest, MatchesStableSortOnLongSharedKeys) {
     std::vector<TLineRef> lines(texts.size());
     for (const auto& text : texts) buffers.push_back(text + std::string(TLineKeyer::kKeyRoom, '\0'));
     for (size_t i = 0; i < texts.size(); ++i) keyer.Apply(buffers[i].data(), texts[i].size(), lines[i]);
-    std::vector<uint32_t> expected(texts.size());
-    for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(),
+    std::vector<uint32_t> order_(texts.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(),
                      [&](uint32_t a, uint32_t b) { return order.Compare(lines[a], lines[b]) < 0; });
+    Lines expected;
+    for (const uint32_t i : order_) expected.push_back(texts[i]);
     for (const bool twoThreads : {false, true}) {
       TSortRun run(1000000, 100000000);
       for (const auto& line : lines) run.Add(line);
       run.Sort(order, twoThreads);
-      std::vector<uint32_t> got(texts.size());
-      for (size_t i = 0; i < got.size(); ++i) got[i] = run.Sorted(i);
+      Lines got;
+      for (size_t i = 0; i < texts.size(); ++i) got.emplace_back(run.SortedLine(i).Text, run.SortedLine(i).LineLength);
       ASSERT_EQ(got, expected) << static_cast<int>(order.Kind()) << " rows " << order.Rows() << " two threads "
                                << twoThreads;
       for (size_t i = 1; i < got.size(); ++i)
-        ASSERT_EQ(run.EqualToPrevious(order, i), order.Compare(lines[got[i - 1]], lines[got[i]]) == 0);
+        ASSERT_EQ(run.EqualToPrevious(order, i), order.Compare(lines[order_[i - 1]], lines[order_[i]]) == 0);
     }
   }
 }
