@@ -431,8 +431,13 @@ TEST_F(OptionsDialogTest, TheIconsAreCompiledIn) {
   TMainForm window(settings_);
   QToolBar* strip = window.findChild<QToolBar*>();
   ASSERT_NE(strip, nullptr);
-  ASSERT_GE(strip->actions().size(), 3);
-  for (QAction* action : strip->actions()) EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+  QStringList hints;
+  for (QAction* action : strip->actions()) {
+    hints << action->toolTip();
+    EXPECT_FALSE(action->icon().isNull()) << action->toolTip().toStdString();
+  }
+  EXPECT_TRUE(hints.contains("Options"));
+  EXPECT_TRUE(hints.contains("Information"));
   for (QToolButton* button : window.findChildren<QToolButton*>())
     if (button->toolTip() == "Help") {
       EXPECT_FALSE(button->icon().isNull());
