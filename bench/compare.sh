@@ -113,6 +113,13 @@ clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir
 # timed LOG CMD...: runs CMD under /usr/bin/time -v; sets WALL (s) and RSS_KB.
 timed() {
   local log="$1"; shift
+  # /usr/bin/time cannot run a shell function (the peers): a child bash runs it, inheriting the
+  # function and the variables the cases use.
+  if declare -F "$1" > /dev/null; then
+    export -f "$1"
+    export ADDR ADDR_SORTED TEXT OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN
+    set -- bash -c "$1"
+  fi
   /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }
   WALL=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$log.time")
   RSS_KB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log.time")
