@@ -25,6 +25,7 @@
 #include "engine/SyncInvoker.h"
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
+#include "ui/FrmPreview.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
 
@@ -605,8 +606,9 @@ void TActionFrameTemplate::ViewFile(const QString& name) {
                        name + "\r\nFile cannot be viewed until the end of the process.");
     return;
   }
-  // The file viewer comes with its own window; until then the desktop's viewer opens the file.
-  Prompter().OpenWithDesktop(name);
+  const TMailListUtils* engine = EngineObject();
+  const TEngineOptions& options = engine && engine->StoredOptions ? *engine->StoredOptions : DefaultOptions();
+  brenvik::ViewFile(this, name, options.LinesPerPage);
 }
 
 void TActionFrameTemplate::PageShown() {

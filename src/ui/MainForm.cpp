@@ -30,6 +30,7 @@
 #include "ui/ActionBar.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/FrmOptions.h"
+#include "ui/FrmPreview.h"
 #include "ui/Icons.h"
 #include "ui/Prompter.h"
 #include "ui/QtControlState.h"
@@ -185,8 +186,6 @@ void TMainForm::BuildMenus() {
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
   QAction* options = tools->addAction(tr("&Options..."), this, [this] { ShowOptions(); });
   QAction* viewFile = tools->addAction(tr("View File..."), this, [this] { ViewFileCommand(); });
-  // The file viewer is not built yet: its commands stay hidden until it is.
-  viewFile->setVisible(false);
   helpMenu_ = menuBar()->addMenu(tr("&Help"));
   helpMenu_->addAction(tr("Help Topics"), this, [this] { OpenHelp(); });
   helpMenu_->addAction(tr("&About..."), this, [this] { ShowAbout(); });
@@ -198,6 +197,9 @@ void TMainForm::BuildMenus() {
   strip->addAction(options);
   options->setIcon(ProgramIcon(QStringLiteral("IDI_OPTIONS")));
   options->setToolTip(tr("Options"));
+  strip->addAction(viewFile);
+  viewFile->setIcon(ProgramIcon(QStringLiteral("IDI_VIEW_FILE")));
+  viewFile->setToolTip(tr("View File"));
   QAction* information = strip->addAction(ProgramIcon(QStringLiteral("IDI_INFORMATION")), tr("Information"));
   information->setToolTip(tr("Information"));
   connect(information, &QAction::triggered, this, [this, strip] {
@@ -412,7 +414,18 @@ void TMainForm::ShowAbout() {
 }
 
 void TMainForm::ViewFileCommand() {
-  // Comes with the file viewer.
+  static const QString filter = QStringLiteral(
+      "All Text Files (*.txt *.csv *.tdf);;Text Files (*.txt);;Comma Separated Values (*.csv);;"
+      "Tab Separated Values (*.tdf);;All Files (*)");
+  const QString start = Q((ProgramDir().parent_path() / "MailLists").string());
+  const QString name = Prompter().OpenFileName(this, tr("View File"), start, filter);
+  if (name.isEmpty()) return;
+  if (running_ && engine_->IsActiveOutput(std::filesystem::path(name.toUtf8().toStdString()))) {
+    Prompter().Message(this, IPrompter::TKind::Warning, Q(Text(cViewFile)),
+                       name + "\r\nFile cannot be viewed until the end of the process.");
+    return;
+  }
+  ViewFile(this, name, options_->Stored().LinesPerPage);
 }
 
 bool TMainForm::ShowOptions() {
