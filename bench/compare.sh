@@ -22,7 +22,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(dirname "$HERE")"
 DATA="${BENCH_DATA:-$HERE/data}"
 DRIVER="${BRENVIK_BENCH:-$REPO/build/bin/brenvik-bench}"
-TMPDIR_BENCH="$DATA/tmp"
+TMPDIR_BENCH="$DATA/tmp.$$"  # private to this run: other runs may share bench/data
 export LC_ALL=C
 
 die() { echo "compare.sh: $*" >&2; exit 1; }
@@ -160,7 +160,7 @@ run_case() {
   brm=$(printf '%s\n' "${brss[@]}" | median); prm=$(printf '%s\n' "${prss[@]}" | median)
   printf '| %s | %s | %s | %s | %s MB | %s MB | %s | %s |\n' "$name" "$PEER_TEXT" "$bm" "$pm" \
     "$((brm / 1024))" "$((prm / 1024))" "$rm" "$verdict"
-  rm -rf "$logs"; clean_outputs
+  rm -rf "$logs"; clean_outputs; rm -rf "$TMPDIR_BENCH"
 }
 
 case "${1:-}" in

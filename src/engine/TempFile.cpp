@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Errors.h"
@@ -226,7 +227,11 @@ void TLineKeyer::AppendKeyText(char* text, TLineRef& line, size_t keyStart, size
 }
 
 TTempFile::TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, bool keepFile)
-    : fileName_(fileName), keepFile_(keepFile), keyer_(keys) {
+    : TTempFile(fileName, keys, keepFile, 0, UINT64_MAX) {}
+
+TTempFile::TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, bool keepFile, uint64_t begin,
+                     uint64_t end)
+    : fileName_(fileName), keepFile_(keepFile), keyer_(keys), offset_(begin), limit_(end) {
   handle_.Open(fileName_, TFileHandle::TMode::Read);
   size_ = handle_.Size();
   capacity_ = kReadSize;
@@ -249,12 +254,13 @@ bool TTempFile::Refill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  const size_t want = capacity_ - end_;
-  const size_t n = handle_.ReadFullAt(buffer_.get() + end_, want, offset_);
+  const size_t want =
+      static_cast<size_t>(std::min<uint64_t>(capacity_ - end_, limit_ > offset_ ? limit_ - offset_ : 0));
+  const size_t n = want == 0 ? 0 : handle_.ReadFullAt(buffer_.get() + end_, want, offset_);
   keyer_.Translate(buffer_.get() + end_, n);
   offset_ += n;
   end_ += n;
-  if (n < want) eof_ = true;
+  if (n < want || offset_ >= limit_) eof_ = true;
   return n > 0;
 }
 

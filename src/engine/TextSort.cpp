@@ -114,6 +114,65 @@ class TRunWriter {
   TBuffer buffers_[2];
 };
 
+// The first line that starts at or after `position` in a file whose lines end with LF (the
+// sorter's own work files): its start (the file size when there is none) and its keys.
+class TLineProbe {
+ public:
+  TLineProbe(const TFileName& name, const TLineKeyOptions& keys)
+      : file_(name, TFileHandle::TMode::Read),
+        size_(file_.Size()),
+        keyer_(keys),
+        window_(std::make_unique_for_overwrite<char[]>(kWindow + TLineKeyer::kKeyRoom)) {}
+
+  uint64_t Size() const noexcept { return size_; }
+
+  // Returns the line start; `line` is valid until the next call (unset at the end of the file).
+  uint64_t LineAt(uint64_t position, TLineRef& line) {
+    uint64_t start = position;
+    if (start > 0) {  // skip to just after the LF at or after position - 1
+      uint64_t at = start - 1;
+      for (;;) {
+        if (at >= size_) return size_;
+        const size_t n = file_.ReadAt(window_.get(), kWindow, at);
+        const char* lf = static_cast<const char*>(std::memchr(window_.get(), '\n', n));
+        if (lf) {
+          start = at + static_cast<uint64_t>(lf - window_.get()) + 1;
+          break;
+        }
+        at += n;
+      }
+    }
+    if (start >= size_) return size_;
+    const size_t n = file_.ReadAt(window_.get(), kWindow, start);
+    size_t length = 0;
+    while (length < n && window_[length] != '\r' && window_[length] != '\n') ++length;
+    keyer_.Apply(window_.get(), std::min(length, TLineKeyer::kMaxLineLength), line);
+    return start;
+  }
+
+ private:
+  static constexpr size_t kWindow = TLineKeyer::kMaxLineLength + 2;
+  TFileHandle file_;
+  uint64_t size_;
+  TLineKeyer keyer_;
+  std::unique_ptr<char[]> window_;
+};
+
+// The start of the first line of `probe`'s file that is not less than `pivot`.
+uint64_t SplitPoint(TLineProbe& probe, const TSortOrder& order, const TLineRef& pivot) {
+  uint64_t low = 0, high = probe.Size();  // the answer's smallest probing position is in [low, high]
+  TLineRef line;
+  while (low < high) {
+    const uint64_t middle = low + (high - low) / 2;
+    const uint64_t start = probe.LineAt(middle, line);
+    if (start >= probe.Size() || order.Compare(line, pivot) >= 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return probe.LineAt(low, line);
+}
+
 }  // namespace
 
 uint64_t MergeProgressTotal(uint64_t files) {
@@ -307,13 +366,20 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
         std::string names;
         for (size_t k = begin; k < end; ++k) {
           if (plan.Mode == TMergeMode::Interleave) weights.push_back(CountFileLines(files[k].Name));
-          inputs.push_back(std::make_unique<TTempFile>(files[k].Name, keys, files[k].Kept));
-          groupBytes += inputs.back()->Size();
+          groupBytes += FileSize(files[k].Name);
           if (files[k].Header) headers |= 1u << (k - begin);
           if (!names.empty()) names += ", ";
           names += files[k].Name.filename().string();
         }
-        inputs.front()->IsMaster = begin == 0;
+        const TMergeMode mode = plan.Mode;
+        const bool split = TwoThreads && plan.Progress == TProgressStyle::Groups && headers == 0 &&
+                           groupBytes >= SplitMergeBytes &&
+                           (mode == TMergeMode::Keep || mode == TMergeMode::Unique || mode == TMergeMode::UniqueRows);
+        if (!split) {
+          for (size_t k = begin; k < end; ++k)
+            inputs.push_back(std::make_unique<TTempFile>(files[k].Name, keys, files[k].Kept));
+          inputs.front()->IsMaster = begin == 0;
+        }
         const TFileName output = NextWorkName();
         next.push_back({output, false, begin == 0 && plan.WriteHeader && files.front().Header});
         if (plan.Progress == TProgressStyle::Bytes && Process)
@@ -322,7 +388,16 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
           if (plan.Progress == TProgressStyle::Bytes && Process) Process->AddProgress(bytes);
           return !Stopped();
         };
-        const bool completed = merger.MergeGroup(inputs, output, headers, plan.WriteHeader, check, weights);
+        bool completed;
+        if (split) {  // the two halves read the inputs themselves
+          std::vector<TFileName> groupFiles;
+          for (size_t k = begin; k < end; ++k) groupFiles.push_back(files[k].Name);
+          completed = MergeGroupInTwo(groupFiles, output, merger, keys, check);
+          for (size_t k = begin; k < end; ++k)
+            if (!files[k].Kept) FileSystem().Unlink(files[k].Name.c_str());
+        } else {
+          completed = merger.MergeGroup(inputs, output, headers, plan.WriteHeader, check, weights);
+        }
         inputs.clear();  // closes the inputs; those not kept are deleted
         for (size_t k = begin; k < end; ++k)
           if (!files[k].Kept) files[k].Name.clear();
@@ -346,6 +421,83 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
     throw;
   }
   return files.empty() ? TFileName() : files.front().Name;
+}
+
+bool TTextSort::MergeGroupInTwo(const std::vector<TFileName>& inputs, const TFileName& output, TMergeFile& merger,
+                                const TLineKeyOptions& keys, const TMergeFile::TCheck& check) {
+  // The pivot: the line at the middle of the largest input.
+  size_t largest = 0;
+  std::vector<uint64_t> sizes;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    sizes.push_back(FileSize(inputs[i]));
+    if (sizes[i] > sizes[largest]) largest = i;
+  }
+  TSavedLine pivot;
+  {
+    TLineProbe probe(inputs[largest], keys);
+    TLineRef line;
+    if (probe.LineAt(sizes[largest] / 2, line) >= sizes[largest]) return false;
+    pivot.Set(line);
+  }
+  std::vector<uint64_t> splits;
+  for (const auto& name : inputs) {
+    TLineProbe probe(name, keys);
+    splits.push_back(SplitPoint(probe, Compare, pivot.Line()));
+  }
+
+  const TFileName upperOutput = NextWorkName();
+  TMergeFile upperMerger(Compare, merger.Mode());
+  const auto mergeRange = [&](bool upper, TMergeFile& target, const TFileName& name) {
+    std::vector<std::unique_ptr<TTempFile>> sources;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const uint64_t begin = upper ? splits[i] : 0;
+      const uint64_t end = upper ? sizes[i] : splits[i];
+      if (begin < end) sources.push_back(std::make_unique<TTempFile>(inputs[i], keys, true, begin, end));
+    }
+    if (!sources.empty()) sources.front()->IsMaster = !upper;
+    return target.MergeGroup(sources, name, 0, false, check);
+  };
+  bool lowerDone = false, upperDone = false;
+  std::exception_ptr upperError;
+  try {
+    std::thread second([&] {
+      try {
+        upperDone = mergeRange(true, upperMerger, upperOutput);
+      } catch (...) {
+        upperError = std::current_exception();
+      }
+    });
+    try {
+      lowerDone = mergeRange(false, merger, output);
+    } catch (...) {
+      second.join();
+      throw;
+    }
+    second.join();
+    if (upperError) std::rethrow_exception(upperError);
+    if (lowerDone && upperDone) {
+      // The upper part follows the lower one.
+      TFileHandle from(upperOutput, TFileHandle::TMode::Read);
+      TFileHandle to(output, TFileHandle::TMode::Append);
+      constexpr size_t kCopyBlock = size_t{1} << 20;
+      const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+      for (uint64_t offset = 0;;) {
+        const size_t n = from.ReadAt(buffer.get(), kCopyBlock, offset);
+        if (n == 0) break;
+        to.WriteAll(buffer.get(), n);
+        offset += n;
+      }
+      to.Close();
+    }
+  } catch (...) {
+    DeleteWorkFiles({upperOutput});
+    throw;
+  }
+  DeleteWorkFiles({upperOutput});
+  merger.Written += upperMerger.Written;
+  merger.Duplicates += upperMerger.Duplicates;
+  merger.Removed += upperMerger.Removed;
+  return lowerDone && upperDone;
 }
 
 bool TTextSort::MergeUserFiles(std::vector<TMergeInput> files, const TFileName& target, TMergeFile& merger,

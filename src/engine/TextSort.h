@@ -48,6 +48,9 @@ class TTextSort {
   // mode UniqueRows.
   int DupHandling = 0;
   bool TwoThreads = true;
+  // With TwoThreads, merge groups of the sort's own files at least this large are merged on two
+  // threads, each over one key range.
+  uint64_t SplitMergeBytes = uint64_t{16} << 20;
   TMLProcess* Process = nullptr;
 
   std::vector<TFileName> RunFiles;
@@ -121,6 +124,11 @@ class TTextSort {
   bool MergeUserFiles(std::vector<TMergeInput> files, const TFileName& target, TMergeFile& merger,
                       TMergePlan plan, const TLineKeyOptions& keys, bool shortBackup);
   bool WriteRuns(TSortMode mode, const TFileName& input, const TLineKeyOptions& keys, bool hasHeader);
+  // Merges a group on two threads, each over one key range of every input (the inputs are
+  // read, not deleted), the upper range into a second work file appended to `output` at the
+  // end. Returns false when stopped.
+  bool MergeGroupInTwo(const std::vector<TFileName>& inputs, const TFileName& output, TMergeFile& merger,
+                       const TLineKeyOptions& keys, const TMergeFile::TCheck& check);
 
   uint64_t workCounter_ = 0;
 };

@@ -409,14 +409,18 @@ TEST_F(SortTest, StableInInputOrderAcrossHalvesRunsAndPasses) {
   for (const auto& row : expected)
     if (firstOfEach.empty() || address(firstOfEach.back()) != address(row)) firstOfEach.push_back(row);
 
-  for (const uint64_t maxLines : {uint64_t{200000}, uint64_t{997}}) {
-    sorter_.MaxLines = maxLines;  // one run sorted on two threads, or 141 runs and three passes
+  for (const uint64_t maxLines : {uint64_t{200000}, uint64_t{997}, uint64_t{30011}}) {
+    sorter_.MaxLines = maxLines;  // one run sorted on two threads, or 141 runs and three passes,
+    // or five runs merged on two threads, each over one key range
+    sorter_.SplitMergeBytes = maxLines == 30011 ? 1 : uint64_t{16} << 20;
     EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true)), Crlf(expected))
         << maxLines;
     EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true), 1), Crlf(firstOfEach))
         << "the first of several equal rows survives; MaxLines " << maxLines;
+    if (maxLines == 997) {
+      EXPECT_GE(sorter_.MergePassCount, 3u);
+    }
   }
-  EXPECT_GE(sorter_.MergePassCount, 3u);
 }
 
 TEST_F(SortTest, TinyLimitsForceManyRunsAndPasses) {
