@@ -7,7 +7,8 @@
 
 namespace brenvik {
 
-TLineWindow::TLineWindow(int pageSize) : reader_(std::make_unique<TInFile>()), pageSize_(std::max(pageSize, 1)) {}
+TLineWindow::TLineWindow(int pageSize)
+    : reader_(std::make_unique<TInFile>()), pageSize_(std::max(pageSize, 1)) {}
 
 TLineWindow::~TLineWindow() = default;
 

@@ -5,7 +5,9 @@ namespace brenvik {
 
 namespace {
 
-constexpr bool IsFieldSeparator(char c) noexcept { return c == '\t' || c == ','; }
+constexpr bool IsFieldSeparator(char c) noexcept {
+  return c == '\t' || c == ',';
+}
 
 // End of a double-quoted field starting at `start` (just after its closing quote), or npos when
 // the field does not close with a quote that is followed by the end, a tab or a comma.

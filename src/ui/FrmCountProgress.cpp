@@ -14,7 +14,9 @@ namespace brenvik {
 
 namespace {
 
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
+QString T(TTextKey key) {
+  return QString::fromUtf8(Text(key).c_str());
+}
 
 QString ElapsedText(qint64 milliseconds) {
   const qint64 seconds = milliseconds / 1000;
@@ -70,7 +72,8 @@ int64_t TFrmCountProgress::CountLines(QWidget* parent, TInFile& reader) {
   return reader.LineCount();
 }
 
-bool TFrmCountProgress::Search(QWidget* parent, const QString& fileName, const QString& title, const TWork& work) {
+bool TFrmCountProgress::Search(QWidget* parent, const QString& fileName, const QString& title,
+                               const TWork& work) {
   TFrmCountProgress dialog(parent, title, T(cSearchingInFile) + QStringLiteral(":"), fileName, work);
   return dialog.Run();
 }
@@ -91,13 +94,18 @@ void TFrmCountProgress::showEvent(QShowEvent* event) {
   if (started_) return;
   started_ = true;
   // Queued, so the dialog is on screen (and anything watching its showing has run) first.
-  QMetaObject::invokeMethod(this, [this] { StartWork(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { StartWork(); }, Qt::QueuedConnection);
 }
 
-void TFrmCountProgress::StartWork() { thread_ = std::thread([this] { WorkThread(); }); }
+void TFrmCountProgress::StartWork() {
+  thread_ = std::thread([this] { WorkThread(); });
+}
 
 void TFrmCountProgress::WorkThread() {
-  invoker_.Invoke([this] {
+  // Updates go to the dialog without waiting for it: the work never waits for the user
+  // interface, and the dialog's thread runs them in order, the closing last.
+  invoker_.Post([this] {
     clock_.start();
     elapsedTimer_.start();
   });
@@ -106,7 +114,7 @@ void TFrmCountProgress::WorkThread() {
   } catch (...) {
     error_ = std::current_exception();
   }
-  // Not waited for: the dialog's thread joins this one once the dialog has closed.
+  // The dialog's thread joins this one once the dialog has closed.
   invoker_.Post([this] {
     elapsedTimer_.stop();
     TickElapsed();
@@ -118,7 +126,7 @@ void TFrmCountProgress::WorkThread() {
 bool TFrmCountProgress::Report(int percent) {
   if (percent != reportedPercent_) {
     reportedPercent_ = percent;
-    invoker_.Invoke([this, percent] { ShowPercent(percent); });
+    invoker_.Post([this, percent] { ShowPercent(percent); });
   }
   return stop_.load();
 }

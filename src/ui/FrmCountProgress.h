@@ -23,8 +23,9 @@ class TInFile;
 
 // The small modal dialog under which a long count or search runs: prompt, file name, bar,
 // percent, elapsed time and Cancel. The work runs on a background thread started when the dialog
-// is first shown; it reports its percent through a synchronous hand-off to this dialog and learns
-// from the answer whether the user asked to stop (Cancel, Escape or the close box). The dialog
+// is first shown; it hands its percent to this dialog (queued to the dialog's thread, never
+// waiting for it) and learns from the answer whether the user asked to stop (Cancel, Escape or
+// the close box). The dialog
 // closes when the work has ended, not before, so the work never outlives what it uses. An error
 // raised by the work is shown to the user after the dialog has closed.
 class TFrmCountProgress : public QDialog {

@@ -29,9 +29,15 @@ namespace brenvik {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString T(TTextKey key) { return Q(Text(key)); }
+QString Q(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+QString T(TTextKey key) {
+  return Q(Text(key));
+}
 
 // "range" -> "Range": the status words start with a capital and go on in lower case.
 QString Capitalized(TTextKey key) {
@@ -61,7 +67,8 @@ class TPreviewLinesModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Q(lines_[static_cast<size_t>(index.row())]);
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+      return Q(lines_[static_cast<size_t>(index.row())]);
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -116,11 +123,16 @@ void TFrmPreview::SetUpToolBar() {
   const struct {
     QToolButton* button;
     QStyle::StandardPixmap icon;
-  } icons[] = {{ui.btnFirstLines, QStyle::SP_MediaSkipBackward}, {ui.btnPrevLines, QStyle::SP_MediaSeekBackward},
-               {ui.btnNextLines, QStyle::SP_MediaSeekForward},   {ui.btnLastLines, QStyle::SP_MediaSkipForward},
-               {ui.btnGotoTopLine, QStyle::SP_ArrowUp},          {ui.btnGotoBottomLine, QStyle::SP_ArrowDown},
-               {ui.btnViewStyle, QStyle::SP_FileDialogDetailedView}, {ui.btnFindPrevious, QStyle::SP_ArrowBack},
-               {ui.btnFindNext, QStyle::SP_ArrowForward},        {ui.btnHelp, QStyle::SP_DialogHelpButton}};
+  } icons[] = {{ui.btnFirstLines, QStyle::SP_MediaSkipBackward},
+               {ui.btnPrevLines, QStyle::SP_MediaSeekBackward},
+               {ui.btnNextLines, QStyle::SP_MediaSeekForward},
+               {ui.btnLastLines, QStyle::SP_MediaSkipForward},
+               {ui.btnGotoTopLine, QStyle::SP_ArrowUp},
+               {ui.btnGotoBottomLine, QStyle::SP_ArrowDown},
+               {ui.btnViewStyle, QStyle::SP_FileDialogDetailedView},
+               {ui.btnFindPrevious, QStyle::SP_ArrowBack},
+               {ui.btnFindNext, QStyle::SP_ArrowForward},
+               {ui.btnHelp, QStyle::SP_DialogHelpButton}};
   for (const auto& entry : icons) {
     entry.button->setIcon(style()->standardIcon(entry.icon, nullptr, this));
     entry.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -165,13 +177,14 @@ void TFrmPreview::SetUpLists() {
   ui.lvLines->setModel(model_.get());
   ui.lvLines->header()->setStretchLastSection(true);
   ui.lvLines->installEventFilter(this);
-  connect(ui.lvLines->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { SelectionChanged(); });
+  connect(ui.lvLines->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { SelectionChanged(); });
   ui.lvFields->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   ui.lvFields->header()->setStretchLastSection(true);
   AddCopyActions(*ui.lvLines);
   AddCopyActions(*ui.lvFields);
-  for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(ui.lvLines),
-                                  static_cast<QAbstractItemView*>(ui.lvFields)}) {
+  for (QAbstractItemView* list :
+       {static_cast<QAbstractItemView*>(ui.lvLines), static_cast<QAbstractItemView*>(ui.lvFields)}) {
     connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& position) { ShowListMenu(*list, position); });
   }
@@ -339,7 +352,8 @@ void TFrmPreview::UpdateStatus() {
                             : Q(GroupDigits(window.FirstLine())) + "-" + Q(GroupDigits(window.LastLine()));
   panels_[1]->setText(Capitalized(cRange) + ": " + range);
   const int row = SelectedRow();
-  panels_[2]->setText(Capitalized(cLine) + ": " + (row >= 0 ? Q(GroupDigits(window.FirstLine() + row)) : QStringLiteral("0")));
+  panels_[2]->setText(Capitalized(cLine) + ": " +
+                      (row >= 0 ? Q(GroupDigits(window.FirstLine() + row)) : QStringLiteral("0")));
   const QString all = window.TotalKnown() ? Q(FormatLines(window.Total())) : QStringLiteral("? ") + T(cLines);
   panels_[3]->setText(Capitalized(cAll) + ": " + all);
   panels_[4]->setText(Q(EncodingPanelText(window.Reader().Encoding(), pageEncoding_)));
@@ -363,17 +377,24 @@ QString TFrmPreview::PanelText(int index) const {
   return index >= 0 && index < kPanelCount ? panels_[static_cast<size_t>(index)]->text() : QString();
 }
 
-QString TFrmPreview::LineText(int row) const { return model_->data(model_->index(row, 0), Qt::DisplayRole).toString(); }
+QString TFrmPreview::LineText(int row) const {
+  return model_->data(model_->index(row, 0), Qt::DisplayRole).toString();
+}
 
 // --- finding
 
-void TFrmPreview::FindNext() { Find(true); }
-void TFrmPreview::FindPrevious() { Find(false); }
+void TFrmPreview::FindNext() {
+  Find(true);
+}
+void TFrmPreview::FindPrevious() {
+  Find(false);
+}
 
 void TFrmPreview::Find(bool forward) {
   const std::string pattern = ui_->txtFind->text().toUtf8().toStdString();
   if (pattern.empty() || window_->Lines().empty()) return;
-  const int selected = ui_->lvLines->selectionModel()->isSelected(ui_->lvLines->currentIndex()) ? SelectedRow() : -1;
+  const int selected =
+      ui_->lvLines->selectionModel()->isSelected(ui_->lvLines->currentIndex()) ? SelectedRow() : -1;
   TLineWindow copy(window_->PageSize());
   auto result = TLineWindow::TFindResult::frNotFound;
   size_t found = 0;
@@ -382,15 +403,17 @@ void TFrmPreview::Find(bool forward) {
     result = copy.Find(pattern, forward, selected, report, found);
   };
   TToolBarLock lock(ui_->pnlToolBar);
-  if (!TFrmCountProgress::Search(this, fileName_, forward ? tr("Find Next") : tr("Find Previous"), work)) return;
+  if (!TFrmCountProgress::Search(this, fileName_, forward ? tr("Find Next") : tr("Find Previous"), work))
+    return;
   switch (result) {
     case TLineWindow::TFindResult::frFound:
       window_->Swap(copy);
       ShowWindow(static_cast<int>(found), true);
       break;
     case TLineWindow::TFindResult::frNotFound:
-      Prompter().Message(this, IPrompter::TKind::Information, QStringLiteral("Brenvik"),
-                         QStringLiteral("Brenvik has finished searching the file. The find item was not found."));
+      Prompter().Message(
+          this, IPrompter::TKind::Information, QStringLiteral("Brenvik"),
+          QStringLiteral("Brenvik has finished searching the file. The find item was not found."));
       break;
     case TLineWindow::TFindResult::frStopped:
       break;
@@ -402,13 +425,15 @@ void TFrmPreview::Find(bool forward) {
 void TFrmPreview::CopySelected(QAbstractItemView& list, TCopyKind kind) {
   QModelIndexList rows = list.selectionModel()->selectedRows();
   if (rows.isEmpty()) return;
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   const bool fields = &list == ui_->lvFields;
   std::string text;
   for (const QModelIndex& index : rows) {
     // Line list: the line as shown; fields list: the field's text.
-    const std::string row = fields ? list.model()->index(index.row(), 1).data().toString().toUtf8().toStdString()
-                                   : model_->Lines()[static_cast<size_t>(index.row())];
+    const std::string row = fields
+                                ? list.model()->index(index.row(), 1).data().toString().toUtf8().toStdString()
+                                : model_->Lines()[static_cast<size_t>(index.row())];
     std::optional<std::string_view> taken = std::string_view(row);
     if (kind == TCopyKind::ckEmails) taken = EmailOfRow(row);
     if (kind == TCopyKind::ckDomains) taken = DomainOfRow(row);

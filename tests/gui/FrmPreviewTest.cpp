@@ -35,7 +35,9 @@ namespace {
 
 using test::WriteFile;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // Watches every dialog that is shown: records count/search dialogs and runs `onShow` on them
 // before their work starts (the work starts after the dialog is on screen).
@@ -58,7 +60,9 @@ class TDialogWatcher : public QObject {
   }
 };
 
-void ClickCancel(TFrmCountProgress& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); }
+void ClickCancel(TFrmCountProgress& dialog) {
+  dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+}
 
 class FrmPreviewTest : public test::TGuiTest {
  protected:
@@ -225,7 +229,8 @@ TEST_F(FrmPreviewTest, FindsWithoutRegardToCaseAcrossPages) {
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].kind, IPrompter::TKind::Information);
   EXPECT_EQ(prompter_.messages[0].title, "Brenvik");
-  EXPECT_EQ(prompter_.messages[0].text, "Brenvik has finished searching the file. The find item was not found.");
+  EXPECT_EQ(prompter_.messages[0].text,
+            "Brenvik has finished searching the file. The find item was not found.");
   EXPECT_EQ(preview.PanelText(2), "Line: 40");
   EXPECT_EQ(Range(), "Range: 26-50");
 
@@ -250,7 +255,8 @@ TEST_F(FrmPreviewTest, ASearchThatFailsIsReportedAndTheDialogCloses) {
   Click("btnFindNext");
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].kind, IPrompter::TKind::Error);
-  EXPECT_TRUE(prompter_.messages[0].text.contains("System Error")) << prompter_.messages[0].text.toStdString();
+  EXPECT_TRUE(prompter_.messages[0].text.contains("System Error"))
+      << prompter_.messages[0].text.toStdString();
   EXPECT_EQ(Range(), "Range: 1-25");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   (void)preview;
@@ -270,7 +276,8 @@ TEST_F(FrmPreviewTest, FieldsOfAQuotedNameWithAComma) {
 }
 
 TEST_F(FrmPreviewTest, CopyCommandsOfTheLineList) {
-  Open(WriteList({"Joe,joe@example.com,NY", "no address", "Joe,Smith,joe@example.org", "Ann\tann@mail.net|x"}));
+  Open(WriteList(
+      {"Joe,joe@example.com,NY", "no address", "Joe,Smith,joe@example.org", "Ann\tann@mail.net|x"}));
   EXPECT_EQ(CopyFromLines({3, 0}, "mnuCopy"), "Joe,joe@example.com,NY\r\nAnn\tann@mail.net|x\r\n");
   EXPECT_EQ(CopyFromLines({0, 1, 2, 3}, "mnuCopyEmails"), "joe@example.com\r\nSmith\r\nann@mail.net\r\n");
   EXPECT_EQ(CopyFromLines({0, 1, 2, 3}, "mnuCopyDomains"), "example.com\r\nexample.org\r\nmail.net\r\n");
@@ -321,15 +328,21 @@ TEST_F(FrmPreviewTest, FilesWithAByteOrderMark) {
     WriteFile(Path(c.name), bytes);
     auto& preview = Open(Path(c.name), 2);
     EXPECT_EQ(Encoding(), c.panel) << c.name;
-    EXPECT_EQ(Shown(), (QStringList{QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"), QString::fromUtf8("\xF0\x9F\x98\x80 smile")}))
+    EXPECT_EQ(Shown(), (QStringList{QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                      "e"),
+                                    QString::fromUtf8("\xF0\x9F\x98\x80 smile")}))
         << c.name;
     Click("btnNextLines");
     EXPECT_EQ(Shown().back(), "last") << c.name;
     EXPECT_EQ(All(), "All: 3 lines") << c.name;
     Click("btnPrevLines");
-    EXPECT_EQ(preview.LineText(0), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e")) << c.name;
+    EXPECT_EQ(preview.LineText(0), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                     "e"))
+        << c.name;
   }
-  WriteFile(Path("utf8.txt"), "\xEF\xBB\xBF" "caf\xC3\xA9\r\n");
+  WriteFile(Path("utf8.txt"),
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9\r\n");
   Open(Path("utf8.txt"));
   EXPECT_EQ(Encoding(), "UTF8-BOM");
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("caf\xC3\xA9")});
@@ -343,8 +356,8 @@ TEST_F(FrmPreviewTest, EmptyFile) {
   EXPECT_EQ(Range(), "Range: 0 lines");
   EXPECT_EQ(preview.PanelText(2), "Line: 0");
   EXPECT_EQ(All(), "All: 0 lines");
-  for (const char* button : {"btnFirstLines", "btnPrevLines", "btnNextLines", "btnLastLines", "btnGotoTopLine",
-                             "btnGotoBottomLine"})
+  for (const char* button : {"btnFirstLines", "btnPrevLines", "btnNextLines", "btnLastLines",
+                             "btnGotoTopLine", "btnGotoBottomLine"})
     EXPECT_FALSE(Enabled(button)) << button;
   // A search does nothing: no dialog, no box.
   TDialogWatcher watcher;
@@ -408,7 +421,8 @@ TEST_F(ViewFileCommandTest, AnActiveOutputIsRefusedUntilTheProcessEnds) {
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].kind, IPrompter::TKind::Warning);
   EXPECT_EQ(prompter_.messages[0].title, "View File");
-  EXPECT_EQ(prompter_.messages[0].text, Q(output.string()) + "\r\nFile cannot be viewed until the end of the process.");
+  EXPECT_EQ(prompter_.messages[0].text,
+            Q(output.string()) + "\r\nFile cannot be viewed until the end of the process.");
 
   page->ProcessEnded();
   EXPECT_EQ(ViewerShows([&] { view->click(); }), (QStringList{Q(output.string()), "Range: 1-2", "b@x.com"}));
@@ -436,7 +450,8 @@ TEST_F(ViewFileCommandTest, MainWindowAsksForAFileAndViewsIt) {
   EXPECT_TRUE(listed);
 
   prompter_.fileNames.push_back(Q(list.string()));
-  EXPECT_EQ(ViewerShows([&] { window.ViewFileCommand(); }), (QStringList{Q(list.string()), "Range: 1-2", "one"}));
+  EXPECT_EQ(ViewerShows([&] { window.ViewFileCommand(); }),
+            (QStringList{Q(list.string()), "Range: 1-2", "one"}));
   // A cancelled file dialog opens nothing.
   prompter_.fileNames.push_back(QString());
   EXPECT_TRUE(ViewerShows([&] { window.ViewFileCommand(); }).isEmpty());

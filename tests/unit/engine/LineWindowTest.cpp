@@ -215,7 +215,8 @@ TEST_F(LineWindowTest, PagingMatchesThePlainRules) {
 
 TEST_F(LineWindowTest, Utf16FilesPageBothWays) {
   // "Grüße n" and a character outside the basic plane, as UTF-16 in both byte orders.
-  const std::u16string text = u"Gr\u00fc\u00dfe 1\r\nGr\u00fc\u00dfe 2\r\n\U0001F600 3\r\nGr\u00fc\u00dfe 4\r\n";
+  const std::u16string text =
+      u"Gr\u00fc\u00dfe 1\r\nGr\u00fc\u00dfe 2\r\n\U0001F600 3\r\nGr\u00fc\u00dfe 4\r\n";
   for (const bool bigEndian : {false, true}) {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (const char16_t unit : text) {
@@ -227,9 +228,14 @@ TEST_F(LineWindowTest, Utf16FilesPageBothWays) {
     window.Open(Write(bytes));
     window.NextPage();
     window.NextPage();
-    EXPECT_EQ(window.Lines(), (std::vector<std::string>{"\xF0\x9F\x98\x80 3", "Gr\xC3\xBC\xC3\x9F" "e 4"}));
+    EXPECT_EQ(window.Lines(), (std::vector<std::string>{"\xF0\x9F\x98\x80 3",
+                                                        "Gr\xC3\xBC\xC3\x9F"
+                                                        "e 4"}));
     window.PrevPage();
-    EXPECT_EQ(window.Lines(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e 1", "Gr\xC3\xBC\xC3\x9F" "e 2"}));
+    EXPECT_EQ(window.Lines(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F"
+                                                        "e 1",
+                                                        "Gr\xC3\xBC\xC3\x9F"
+                                                        "e 2"}));
     EXPECT_EQ(window.Reader().Encoding(), bigEndian ? TTextEncoding::encUtf16BE : TTextEncoding::encUtf16LE);
   }
 }

@@ -79,6 +79,16 @@ TEST(PreviewTextTest, FinderFoldsAsciiLettersOnly) {
   EXPECT_TRUE(TNoCaseFinder("\xC3\x84x").In("\xC3\x84X"));
   EXPECT_FALSE(TNoCaseFinder("\xC3\x84").In("\xC3\xA4"));
   EXPECT_TRUE(TNoCaseFinder("").In(""));
+  // Every place in texts longer and shorter than a 16-byte step, and many false candidates.
+  for (size_t length = 3; length <= 40; ++length) {
+    for (size_t at = 0; at + 3 <= length; ++at) {
+      std::string text(length, 'a');
+      text.replace(at, 3, "aBc");
+      EXPECT_TRUE(finder.In(text)) << text;
+      text[at + 2] = 'd';
+      EXPECT_FALSE(finder.In(text)) << text;
+    }
+  }
 }
 
 TEST(PreviewTextTest, PageDecoderDecidesByTheLinesItMeets) {
