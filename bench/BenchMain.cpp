@@ -72,22 +72,19 @@ int CountLines(TMailListUtils& engine) {
   return 0;
 }
 
-// The Sort Lists action; prints what the sorter did (runs, run files, merge passes) to stderr.
+// The Sort Lists action; prints what the sorter did for the last input (runs sorted in memory,
+// run files written, merge passes) to stderr.
 int SortLists(TMailListUtils& engine) {
   engine.SortLists(nullptr, nullptr);
   if (engine.Process->Failed) return 1;
   const brenvik::TTextSort* sorter = engine.Sorter.get();
   if (sorter)
-    std::fprintf(stderr,
-                 "SortLists: MaxLines=%llu MaxMem=%llu runs=%llu run_files=%llu merge_passes=%llu written=%llu "
-                 "duplicates=%llu\n",
+    std::fprintf(stderr, "SortLists: MaxLines=%llu MaxMem=%llu runs=%llu run_files=%llu merge_passes=%llu\n",
                  static_cast<unsigned long long>(engine.MaxLinesForSort),
                  static_cast<unsigned long long>(engine.MaxMemForSort),
                  static_cast<unsigned long long>(sorter->RunCount),
                  static_cast<unsigned long long>(sorter->RunFileCount),
-                 static_cast<unsigned long long>(sorter->MergePassCount),
-                 static_cast<unsigned long long>(sorter->Written),
-                 static_cast<unsigned long long>(sorter->Duplicates));
+                 static_cast<unsigned long long>(sorter->MergePassCount));
   return 0;
 }
 

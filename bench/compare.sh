@@ -46,7 +46,7 @@ ensure_sorted_addresses() {  # the same lines, already in byte order
 case_sort_u() {
   ensure_addresses
   INPUTS=("$ADDR")
-  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
   BRENVIK=(SortLists DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH"
            "OutputFile=$OUT_B" "$ADDR")
   peer_command() { sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR" -o "$OUT_P"; }
@@ -58,7 +58,7 @@ case_sort_u() {
 case_sort_domain() {
   ensure_addresses
   INPUTS=("$ADDR")
-  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
   BRENVIK=(SortLists DuplicateMode=1 SortByDomain=1 AutoDetectMemory=1 RemoveBackupFiles=1
            "TempDir=$TMPDIR_BENCH" "OutputFile=$OUT_B" "$ADDR")
   peer_command() { sort -t@ -k2,2 -k1,1 -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR" -o "$OUT_P"; }
@@ -70,7 +70,7 @@ case_sort_domain() {
 case_sorted_input() {
   ensure_sorted_addresses
   INPUTS=("$ADDR_SORTED")
-  OUT_B="$DATA/out.brenvik.txt"; OUT_P="$DATA/out.peer.txt"
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
   BRENVIK=(SortLists DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH"
            "OutputFile=$OUT_B" "$ADDR_SORTED")
   peer_command() { sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR_SORTED" -o "$OUT_P"; }

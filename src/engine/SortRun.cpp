@@ -191,8 +191,25 @@ void TSortRun::MergeHalf(size_t mid, bool front) {
   }
 }
 
+bool TSortRun::InOrder(const TSortOrder& order) noexcept {
+  // Lines already in order (a sorted input) need no sort: one pass in input order finds out,
+  // and on unsorted data it stops at the first line out of place.
+  bool more = false;
+  TLineRef previous{};
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const TLineRef line = LineAt(entries_[i].Offset);
+    entries_[i].Prefix = order.PrefixLevel(line, 0, more);
+    if (i > 0 && (entries_[i].Prefix < entries_[i - 1].Prefix ||
+                  (entries_[i].Prefix == entries_[i - 1].Prefix && order.Compare(previous, line) > 0)))
+      return false;
+    previous = line;
+  }
+  return true;
+}
+
 void TSortRun::Sort(const TSortOrder& order, bool twoThreads) {
   const size_t n = entries_.size();
+  if (InOrder(order)) return;
   scratch_.resize(n);
   if (!twoThreads || n < kParallelThreshold) {
     PrefixAndSort(order, 0, n);

@@ -79,6 +79,8 @@ class TSortRun {
     if (i < entries_.size()) __builtin_prefetch(arena_.get() + entries_[i].Offset);
   }
 
+  // Sets the level-0 prefixes while checking whether the lines are in order already.
+  bool InOrder(const TSortOrder& order) noexcept;
   static void RadixSort(TEntry* data, TEntry* scratch, size_t n);
   // Sorts entries [begin, end), which are in input order, stably by prefix.
   void SortGroupByPrefix(size_t begin, size_t end);
