@@ -80,6 +80,9 @@ bool TFrmCountProgress::Search(QWidget* parent, const QString& fileName, const Q
 
 bool TFrmCountProgress::Run() {
   exec();
+  // Only the work's end closes the dialog; should anything else end the loop (the program
+  // quitting), the work is asked to stop before it is waited for.
+  if (!finished_) stop_ = true;
   if (thread_.joinable()) thread_.join();
   if (error_) {
     Prompter().Message(parentWidget(), IPrompter::TKind::Error, QStringLiteral("Brenvik"),
