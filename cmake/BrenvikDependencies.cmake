@@ -8,7 +8,7 @@ pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 
 if(NOT BRENVIK_CORE_ONLY)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Test)
 endif()
 if(BRENVIK_TESTS)
   find_package(GTest REQUIRED)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SettingsLocation.h"
+#include "netverify/ExtensionHost.h"
 #include "ui/MainForm.h"
 #include "ui/PageCatalogue.h"
 
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> parameters(argv + 1, argv + argc);
   const auto& location = brenvik::TSettingsLocation::Current(parameters);
+  // The network extension is loaded once, before the engine exists; without it only the two
+  // network actions are unavailable.
+  brenvik::ExtensionHost().LoadFromArguments(parameters);
   brenvik::RegisterPages();
   brenvik::TMainForm window(location.File);
   window.show();
