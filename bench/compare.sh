@@ -106,6 +106,28 @@ case_extract_grep() {
   PEER_TEXT="grep -oE '$EMAIL_PATTERN'"
 }
 
+# "read": a line-counting handler through the block reader and the shared line assembly, over
+# a 1 GB list, against wc -l (cat > /dev/null gives the cost of the read alone).
+ensure_read_file() {  # about 1.1 GB: the 10-million-address list four times
+  ensure_addresses
+  READ_FILE="$DATA/read1g.txt"
+  [ -s "$READ_FILE" ] || cat "$ADDR" "$ADDR" "$ADDR" "$ADDR" > "$READ_FILE"
+}
+case_read() {
+  ensure_read_file
+  INPUTS=("$READ_FILE")
+  BRENVIK=(CountLines "$READ_FILE")
+  peer_command() { wc -l "$READ_FILE"; }
+  PEER_TEXT='wc -l'
+}
+case_read_cat() {
+  ensure_read_file
+  INPUTS=("$READ_FILE")
+  BRENVIK=(CountLines "$READ_FILE")
+  peer_command() { cat "$READ_FILE"; }
+  PEER_TEXT='cat > /dev/null'
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
@@ -117,7 +139,7 @@ timed() {
   # function and the variables the cases use.
   if declare -F "$1" > /dev/null; then
     export -f "$1"
-    export ADDR ADDR_SORTED TEXT OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN
+    export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN
     set -- bash -c "$1"
   fi
   /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }
