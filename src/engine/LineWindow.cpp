@@ -111,10 +111,16 @@ int TLineWindow::PositionPercent() const noexcept {
   return static_cast<int>(position * 100 / size);
 }
 
-TLineWindow::TFindResult TLineWindow::Find(std::string_view pattern, bool forward, ptrdiff_t selected,
-                                           const std::function<bool(int percent)>& stop, size_t& found) {
-  if (lines_.empty()) return TFindResult::frNotFound;
-  const TNoCaseFinder finder(pattern);
+TLineWindow::TFindResult TLineWindow::Find(const std::vector<std::string>& patterns, bool forward,
+                                           ptrdiff_t selected, const std::function<bool(int percent)>& stop,
+                                           size_t& found) {
+  if (lines_.empty() || patterns.empty()) return TFindResult::frNotFound;
+  std::vector<TNoCaseFinder> finders(patterns.begin(), patterns.end());
+  const auto matches = [&finders](std::string_view line) {
+    for (const TNoCaseFinder& finder : finders)
+      if (finder.In(line)) return true;
+    return false;
+  };
   const auto size = [this] { return static_cast<ptrdiff_t>(lines_.size()); };
   ptrdiff_t i;
   if (forward)
@@ -124,7 +130,7 @@ TLineWindow::TFindResult TLineWindow::Find(std::string_view pattern, bool forwar
   for (;;) {
     if (forward) {
       for (; i < size(); ++i) {
-        if (finder.In(lines_[static_cast<size_t>(i)])) {
+        if (matches(lines_[static_cast<size_t>(i)])) {
           found = static_cast<size_t>(i);
           return TFindResult::frFound;
         }
@@ -135,7 +141,7 @@ TLineWindow::TFindResult TLineWindow::Find(std::string_view pattern, bool forwar
       i = size() - static_cast<ptrdiff_t>(read);  // the first of the new lines
     } else {
       for (; i >= 0; --i) {
-        if (finder.In(lines_[static_cast<size_t>(i)])) {
+        if (matches(lines_[static_cast<size_t>(i)])) {
           found = static_cast<size_t>(i);
           return TFindResult::frFound;
         }

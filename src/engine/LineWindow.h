@@ -48,15 +48,20 @@ class TLineWindow {
   // The last page of the file. REQUIRES: TotalKnown().
   void LastPage();
 
-  // Searches the file for `pattern` (ASCII letters without regard to case) from the line after
-  // (forward) or before (backward) `selected` (-1: none; then after the first line or before the
-  // last one), reading further pages as it goes. `stop` is asked between pages with the reader's
-  // position in percent of the file and ends the search when it returns true. On success the
-  // window shows the page holding the line and `found` is its index in the window; otherwise the
-  // window may have moved (searches run on a copy).
+  // Searches the file for a line holding one of `patterns` (ASCII letters without regard to
+  // case; the forms of one text in different encodings) from the line after (forward) or
+  // before (backward) `selected` (-1: none; then after the first line or before the last one),
+  // reading further pages as it goes. `stop` is asked between pages with the reader's position
+  // in percent of the file and ends the search when it returns true. On success the window shows
+  // the page holding the line and `found` is its index in the window; otherwise the window may
+  // have moved (searches run on a copy).
   enum class TFindResult { frFound, frNotFound, frStopped };
-  TFindResult Find(std::string_view pattern, bool forward, ptrdiff_t selected,
+  TFindResult Find(const std::vector<std::string>& patterns, bool forward, ptrdiff_t selected,
                    const std::function<bool(int percent)>& stop, size_t& found);
+  TFindResult Find(std::string_view pattern, bool forward, ptrdiff_t selected,
+                   const std::function<bool(int percent)>& stop, size_t& found) {
+    return Find(std::vector<std::string>{std::string(pattern)}, forward, selected, stop, found);
+  }
 
   const std::vector<std::string>& Lines() const noexcept { return lines_; }
   // Number of the window's first line in the file, from 1.

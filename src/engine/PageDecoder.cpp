@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/PageDecoder.h"
 
+#include <array>
+
 #include "engine/TextLines.h"
 
 namespace brenvik {
@@ -64,6 +66,30 @@ std::string EncodingPanelText(TTextEncoding fileEncoding, TPageEncoding pageStat
       break;
   }
   return {};
+}
+
+std::optional<std::string> Utf8ToCp1252(std::string_view text) {
+  // The UTF-8 forms of the bytes 128..255, from the one Windows-1252 table of the program.
+  static const std::array<std::string, 128> forms = [] {
+    std::array<std::string, 128> table;
+    for (size_t k = 0; k < table.size(); ++k)
+      AppendCp1252AsUtf8(static_cast<unsigned char>(0x80 + k), table[k]);
+    return table;
+  }();
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    size_t k = 0;
+    while (k < forms.size() && text.substr(i, forms[k].size()) != forms[k]) ++k;
+    if (k == forms.size()) return std::nullopt;
+    out.push_back(static_cast<char>(0x80 + k));
+    i += forms[k].size();
+  }
+  return out;
 }
 
 }  // namespace brenvik

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,9 @@ class TPageDecoder {
 // ("UTF8-BOM", "UTF16-BOM-LE", "UTF16-BOM-BE"), else "UTF8" or "NOT UTF8" as the page has shown,
 // else empty.
 std::string EncodingPanelText(TTextEncoding fileEncoding, TPageEncoding pageState);
+
+// The Windows-1252 form of the UTF-8 text `text`, which 8-bit lines hold where they hold it;
+// nothing when a character has no such form. (The viewer searches 8-bit files for both forms.)
+std::optional<std::string> Utf8ToCp1252(std::string_view text);
 
 }  // namespace brenvik

@@ -393,6 +393,12 @@ void TFrmPreview::FindPrevious() {
 void TFrmPreview::Find(bool forward) {
   const std::string pattern = ui_->txtFind->text().toUtf8().toStdString();
   if (pattern.empty() || window_->Lines().empty()) return;
+  // Lines are compared in their 8-bit form: a file without a byte-order mark may hold the text
+  // in UTF-8 or in Windows-1252, so both forms are looked for.
+  std::vector<std::string> patterns{pattern};
+  if (window_->Reader().MarkLength() == 0)
+    if (std::optional<std::string> cp1252 = Utf8ToCp1252(pattern); cp1252 && *cp1252 != pattern)
+      patterns.push_back(std::move(*cp1252));
   const int selected =
       ui_->lvLines->selectionModel()->isSelected(ui_->lvLines->currentIndex()) ? SelectedRow() : -1;
   TLineWindow copy(window_->PageSize());
@@ -400,7 +406,7 @@ void TFrmPreview::Find(bool forward) {
   size_t found = 0;
   const auto work = [&](const TFrmCountProgress::TReport& report) {
     copy.Assign(*window_);
-    result = copy.Find(pattern, forward, selected, report, found);
+    result = copy.Find(patterns, forward, selected, report, found);
   };
   TToolBarLock lock(ui_->pnlToolBar);
   if (!TFrmCountProgress::Search(this, fileName_, forward ? tr("Find Next") : tr("Find Previous"), work))

@@ -308,6 +308,11 @@ TEST_F(FrmPreviewTest, EncodingPanelFollowsEachPage) {
   Open(WriteList({"plain", "M\xFCller \x80"}, "ansi.txt"));
   EXPECT_EQ(Encoding(), "NOT UTF8");
   EXPECT_EQ(preview_->LineText(1), QString::fromUtf8("M\xC3\xBCller \xE2\x82\xAC"));
+  // The search looks for the Windows-1252 form of the text too.
+  Child<QLineEdit>("txtFind")->setText(QString::fromUtf8("M\xC3\xBCller"));
+  Click("btnFindNext");
+  EXPECT_EQ(preview_->PanelText(2), "Line: 2");
+  EXPECT_TRUE(prompter_.messages.empty());
 }
 
 TEST_F(FrmPreviewTest, FilesWithAByteOrderMark) {

@@ -121,5 +121,15 @@ TEST(PreviewTextTest, PageDecoderDecidesByTheLinesItMeets) {
   EXPECT_EQ(EncodingPanelText(TTextEncoding::encUtf16BE, TPageEncoding::pencUtf8), "UTF16-BOM-BE");
 }
 
+TEST(PreviewTextTest, Cp1252FormOfAText) {
+  EXPECT_EQ(Utf8ToCp1252("plain"), "plain");
+  EXPECT_EQ(Utf8ToCp1252("M\xC3\xBCller \xE2\x82\xAC"), "M\xFCller \x80");
+  // Undefined positions stand for the C1 control of the same value.
+  EXPECT_EQ(Utf8ToCp1252("\xC2\x81"), "\x81");
+  // Cyrillic has no Windows-1252 form; bytes that are not UTF-8 have none either.
+  EXPECT_EQ(Utf8ToCp1252("\xD0\x96"), std::nullopt);
+  EXPECT_EQ(Utf8ToCp1252("\xFC"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace brenvik
