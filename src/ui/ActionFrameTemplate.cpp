@@ -588,6 +588,7 @@ void TActionFrameTemplate::ProcessStarted() {
 void TActionFrameTemplate::ProcessEnded() {
   processRunning = false;
   if (Engine) Engine->ClearActiveOutputs();
+  RefreshNameSizes();
   if (Events.OnEndProcess) Events.OnEndProcess();
 }
 
@@ -611,12 +612,17 @@ void TActionFrameTemplate::ViewFile(const QString& name) {
   brenvik::ViewFile(this, name, options.LinesPerPage);
 }
 
+// The files an action wrote or replaced have new sizes.
+void TActionFrameTemplate::RefreshNameSizes() {
+  for (TNameBox* box : {&Properties.InputFile, &Properties.InputFile2, &Properties.InputFile3,
+                        &Properties.MasterFile, &Properties.OutputFile, &Properties.RejectedFile,
+                        &Properties.RemovedFile, &Properties.MiscFile})
+    if (box->Edit && box->SizeLabel) ShowFileSize(box->SizeLabel, ExpandNamePattern(box->Edit->text()));
+  if (Properties.InputFilesListView) RefreshSizes(*Properties.InputFilesListView);
+}
+
 void TActionFrameTemplate::PageShown() {
-  if (Loaded) {
-    for (TNameBox* box : {&Properties.InputFile, &Properties.MasterFile, &Properties.OutputFile})
-      if (box->Edit && box->SizeLabel) ShowFileSize(box->SizeLabel, ExpandNamePattern(box->Edit->text()));
-    if (Properties.InputFilesListView) RefreshSizes(*Properties.InputFilesListView);
-  }
+  if (Loaded) RefreshNameSizes();
   if (Events.OnShow) Events.OnShow(*this);
 }
 

@@ -194,6 +194,7 @@ class TActionFrameTemplate : public QWidget, public IProcessOwner {
   TMLProcess* Process() const;
 
  private:
+  void RefreshNameSizes();
   bool CheckInputName(const QString& name, const QString& kind, bool& existingSeen);
   bool CheckOutputName(const QString& name, const QString& kind);
   bool ConfirmOutput(const QString& name, QString& confirmed, const QString& kind);

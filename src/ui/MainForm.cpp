@@ -351,6 +351,7 @@ void TMainForm::ProcessEnd(TMLProcess&) {
   lblStatus_->setFont(font);
   lblElapsed_->setText(FormatElapsed(elapsedSeconds_));
   progress_->setValue(0);
+  lblPercent_->setText(QStringLiteral("0%"));  // the label follows the emptied bar
   if (processPage_) processPage_->ProcessEnded();
   processPage_ = nullptr;
   QApplication::restoreOverrideCursor();
