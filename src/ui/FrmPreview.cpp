@@ -22,6 +22,7 @@
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
 #include "ui/FrmCountProgress.h"
+#include "ui/Icons.h"
 #include "ui/Prompter.h"
 #include "ui_FrmPreview.h"
 
@@ -131,12 +132,13 @@ void TFrmPreview::SetUpToolBar() {
                {ui.btnGotoBottomLine, QStyle::SP_ArrowDown},
                {ui.btnViewStyle, QStyle::SP_FileDialogDetailedView},
                {ui.btnFindPrevious, QStyle::SP_ArrowBack},
-               {ui.btnFindNext, QStyle::SP_ArrowForward},
-               {ui.btnHelp, QStyle::SP_DialogHelpButton}};
+               {ui.btnFindNext, QStyle::SP_ArrowForward}};
   for (const auto& entry : icons) {
     entry.button->setIcon(style()->standardIcon(entry.icon, nullptr, this));
     entry.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   }
+  ui.btnHelp->setIcon(ProgramIcon(QStringLiteral("IDI_HELP")));
+  ui.btnHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(ui.btnFirstLines, &QToolButton::clicked, this, [this] { FirstPage(); });
   connect(ui.btnPrevLines, &QToolButton::clicked, this, [this] { PrevPage(); });
   connect(ui.btnNextLines, &QToolButton::clicked, this, [this] { NextPage(); });
