@@ -47,6 +47,10 @@ void TMailListUtils::ApplyOptions() {
     SkipUsedFiles = options.SkipUsedFiles;
     RemoveBackupFiles = options.RemoveBackupFiles;
     KeepHeaders = options.KeepHeaders;
+    Clean.ExtractFromArchives = options.ExtractFromArchives;
+    Clean.ArchiveMasks = options.ArchiveMasks;
+    Clean.ExtractFromXLSX = options.ExtractFromXLSX;
+    Clean.ExtractFromXLS = options.ExtractFromXLS;
   }
   HeaderLine.clear();
   DuplicateMode = 0;

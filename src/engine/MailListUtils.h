@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cleaning/AddressRecognition.h"
+#include "cleaning/CleanSettings.h"
 #include "engine/BlockReader.h"
 #include "engine/EngineOptions.h"
 #include "engine/FileOps.h"
@@ -118,6 +119,13 @@ class TMailListUtils : public IMailListUtils {
   // add the view's size to the progress and never ask to stop. REQUIRES: BeginAddressRun.
   bool ExtractAddressesFromBlock(TBlock& block);
   bool CleanRecordsFromBlock(TBlock& block);
+
+  // --- Extract And Clean / Clean Mail Lists (cleaning/CleanMailLists.cpp and its sources)
+  TCleanSettings Clean;
+  // The action: reads the sources of Clean.CleanMode into OutputFile (the rejected and removed
+  // files beside it), then sorts, de-duplicates and thins it. Result files are replaced only
+  // when the run completes; a stop or an error leaves every earlier result file as it was.
+  void CleanMailLists(TMLThread* thread, IProcessOwner* owner);
 
   // The network extension's bridge: the engine's IKaru, the extension object (created with the
   // engine when the library is loaded) and the engine's own extension settings records.
