@@ -47,10 +47,16 @@ inline int CompareField(const char* a, const char* b, const TByteTable& end, siz
 
 // Up to `bytes` (<= 8) bytes of a run of `length` bytes, first byte highest.
 inline uint64_t LoadBytes(const char* p, size_t length, size_t bytes) noexcept {
+  if (length >= 8) {  // one unaligned load
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    word = __builtin_bswap64(word);
+    return bytes == 8 ? word : word >> (8 * (8 - bytes));
+  }
   const size_t n = length < bytes ? length : bytes;
   uint64_t value = 0;
   for (size_t i = 0; i < n; ++i) value = (value << 8) | Bytes(p)[i];
-  return value << (8 * (bytes - n));
+  return n == 0 ? 0 : value << (8 * (bytes - n));
 }
 
 constexpr uint64_t kKeyless = uint64_t{1} << 56;
@@ -153,6 +159,9 @@ uint64_t TSortOrder::KeyBytes(const TLineRef& line, size_t offset, size_t count,
         span = {line.Text + line.KeyStart, FieldLength(line.Text + line.KeyStart, kFieldEnd, keyLength_)};
       break;
   }
+  more = offset + count < span.Total();
+  if (offset + count <= span.LengthA || !span.Joined)  // within the first run: a direct load
+    return offset < span.LengthA ? LoadBytes(span.A + offset, span.LengthA - offset, count) : 0;
   uint64_t value = 0;
   for (size_t i = 0; i < count; ++i) {
     const size_t pos = offset + i;
@@ -163,7 +172,6 @@ uint64_t TSortOrder::KeyBytes(const TLineRef& line, size_t offset, size_t count,
       byte = Bytes(span.B)[pos - span.LengthA - 1];
     value = (value << 8) | byte;
   }
-  more = offset + count < span.Total();
   return value;
 }
 
