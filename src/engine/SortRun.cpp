@@ -26,7 +26,8 @@ TSortRun::TSortRun(uint64_t maxLines, uint64_t maxMem)
   const uint64_t headers = std::min<uint64_t>(maxLines_, maxMem_ + 1) * sizeof(THeader);
   arenaCapacity_ = static_cast<size_t>(std::min<uint64_t>(maxMem_ + headers, kMaxArena)) +
                    TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom + sizeof(THeader);
-  arena_ = std::make_unique_for_overwrite<char[]>(arenaCapacity_);
+  arena_ = std::unique_ptr<char[], TArenaDeleter>(static_cast<char*>(AllocateLarge(arenaCapacity_)),
+                                                  TArenaDeleter{arenaCapacity_});
 }
 
 void TSortRun::Clear() noexcept {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/HugePageAllocator.h"
 #include "engine/SortOrder.h"
 
 namespace brenvik {
@@ -97,13 +98,17 @@ class TSortRun {
 
   uint64_t maxLines_;
   uint64_t maxMem_;
-  std::unique_ptr<char[]> arena_;
+  struct TArenaDeleter {
+    size_t Bytes;
+    void operator()(char* p) const noexcept { FreeLarge(p, Bytes); }
+  };
+  std::unique_ptr<char[], TArenaDeleter> arena_;
   size_t arenaCapacity_ = 0;
   size_t arenaUsed_ = 0;
   uint64_t storedBytes_ = 0;
   uint64_t outputBytes_ = 0;
-  std::vector<TEntry> entries_;
-  std::vector<TEntry> scratch_;
+  std::vector<TEntry, THugePageAllocator<TEntry>> entries_;
+  std::vector<TEntry, THugePageAllocator<TEntry>> scratch_;
 };
 
 }  // namespace brenvik
