@@ -28,6 +28,9 @@ TSortRun::TSortRun(uint64_t maxLines, uint64_t maxMem)
                    TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom + sizeof(THeader);
   arena_ = std::unique_ptr<char[], TArenaDeleter>(static_cast<char*>(AllocateLarge(arenaCapacity_)),
                                                   TArenaDeleter{arenaCapacity_});
+  // As many entries as a run can hold (each line stores at least one byte): no reallocation,
+  // and only the pages used are touched.
+  entries_.reserve(static_cast<size_t>(std::min<uint64_t>(maxLines_, maxMem_ + 1)));
 }
 
 void TSortRun::Clear() noexcept {
@@ -46,8 +49,6 @@ bool TSortRun::Fits(const TLineRef& line) const noexcept {
 }
 
 void TSortRun::Add(const TLineRef& line) {
-  if (entries_.size() == entries_.capacity())
-    entries_.reserve(entries_.size() + std::min<size_t>(maxLines_, std::max<size_t>(8192, entries_.size())));
   const THeader header{line.StoredLength, line.LineLength, line.KeyMark, line.KeyStart};
   char* at = arena_.get() + arenaUsed_;
   std::memcpy(at, &header, sizeof header);
