@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // brenvik-cli: headless runs. main() only bootstraps and dispatches.
+#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "ui/HeadlessRun.h"
 
 namespace {
 
@@ -13,8 +18,10 @@ constexpr const char* kUsage =
     "Usage: brenvik-cli <command> [options]\n"
     "\n"
     "Commands:\n"
-    "  version     print the version\n"
-    "  help        print this text\n";
+    "  run FILE.aut  run the ticked tasks of a task file (no display needed); exit status 0 when\n"
+    "                every task completed, 1 when one failed or the run was refused, 130 after Ctrl+C\n"
+    "  version       print the version\n"
+    "  help          print this text\n";
 
 int Version() {
   std::printf("Brenvik %s\n", BRENVIK_VERSION);
@@ -24,6 +31,20 @@ int Version() {
 int Usage(FILE* out, int status) {
   std::fputs(kUsage, out);
   return status;
+}
+
+// Pages are widgets: the run needs a QApplication, on the offscreen platform so no display is used.
+int Run(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("brenvik-cli: run needs a task file\n\n", stderr);
+    return Usage(stderr, 2);
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Brenvik");
+  QApplication::setApplicationVersion(BRENVIK_VERSION);
+  const std::vector<std::string> parameters(argv + 1, argv + argc);
+  return brenvik::RunTaskFileHeadless(argv[2], parameters);
 }
 
 }  // namespace
@@ -38,6 +59,7 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "version" || command == "--version") return Version();
   if (command == "help" || command == "--help" || command == "-h") return Usage(stdout, 0);
+  if (command == "run") return Run(argc, argv);
   std::fprintf(stderr, "brenvik-cli: unknown command \"%s\"\n\n", argv[1]);
   return Usage(stderr, 2);
 }

@@ -339,6 +339,10 @@ void TActionFrameTemplate::StartAction(TMLThread* thread, bool inThread, const T
       process->Log("[" + U(caption) + "] " + text);
     }
   };
+  if (!inThread && OperationSink) {
+    OperationSink(operation, onError);
+    return;
+  }
   brenvik::StartAction(thread, inThread, operation, this, onError);
 }
 

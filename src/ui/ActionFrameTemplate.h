@@ -98,6 +98,10 @@ class TActionFrameTemplate : public QWidget, public IProcessOwner {
   bool Moving = false;
   bool Running = false;
   bool IsTaskPage = false;
+  // Set by the automation runner: a StartAction that does not start its own worker hands the
+  // operation and its error handler here instead of running it, so the page's checks and the
+  // copy of its values run on the user-interface thread and the operation on the runner's worker.
+  std::function<void(const TOperation&, const TMLThread::TErrorHandler&)> OperationSink;
   bool Loaded = false;
   std::string SectionName;
   QString ConfirmedOutput, ConfirmedRejected, ConfirmedRemoved, ConfirmedMisc;
