@@ -2,6 +2,7 @@
 #include "ui/PageCatalogue.h"
 
 #include "ui/ActionFrameTemplate.h"
+#include "ui/pages/CleanFrame.h"
 #include "ui/pages/SortFrame.h"
 
 namespace brenvik {
@@ -17,6 +18,7 @@ void RegisterPages() {
   // Addresses, New Count Addresses, Split File, Join Lists, Build E-Mail List, Randomize Lists,
   // Sort Lists, Misc. Utilities, Verify Domains, Verify Emails, Append Data, Correlated Data,
   // Test API, System Actions, Automation.
+  catalogue.AddFrameClass(TCleanFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
 }
 

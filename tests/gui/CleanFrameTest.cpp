@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Extract And Clean page driven through the main window offscreen: a run from files, the
+// enabling rules, and the ODBC source over a SQLite database through the real driver manager.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+#include "cleaning/OdbcSource.h"
+#include "engine/MailListUtils.h"
+#include "gui/GuiFixture.h"
+#include "support/TestDir.h"
+#include "ui/FrmQueryResult.h"
+#include "ui/MainForm.h"
+#include "ui/PageCatalogue.h"
+#include "ui/pages/CleanFrame.h"
+
+namespace brenvik {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+class CleanFrameTest : public test::TGuiTest {
+ protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    RegisterPages();
+    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
+    window_->Engine().TempDir = Path("temp");
+    window_->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window_->SelectAction("Extract And Clean"));
+  }
+  void TearDown() override {
+    window_.reset();
+    TGuiTest::TearDown();
+  }
+
+  template <class TWidget>
+  TWidget* Find(const char* name) {
+    auto* widget = window_->CurrentPage()->findChild<TWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  void RunAndWait() {
+    ASSERT_TRUE(window_->StartButton()->isEnabled());
+    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
+    QElapsedTimer timer;
+    timer.start();
+    const auto ended = [&] {
+      return !window_->Running() && window_->StatusLine()->text().startsWith("Process ");
+    };
+    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(ended()) << "the process did not end";
+  }
+
+  std::unique_ptr<TMainForm> window_;
+};
+
+TEST_F(CleanFrameTest, ExtractsSortsAndReportsDuplicates) {
+  EXPECT_EQ(window_->CurrentPage()->GetActionTitle(), "Extract And Clean");
+  EXPECT_EQ(TFrameCatalogue::Instance().FindFrameClass("Extract And Clean"), 0);
+  const auto input = Path("raw.txt");
+  WriteFile(input, "Mail zed@example.com and ann@example.com\nagain: ann@example.com\n");
+  prompter_.fileLists.push_back({QString::fromStdString(input.string())});
+  QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
+  EXPECT_FALSE(window_->StartButton()->isEnabled()) << "no output name yet";
+  Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("out.txt").string()));
+  RunAndWait();
+  EXPECT_EQ(ReadFile(Path("out.txt")), "ann@example.com\r\nzed@example.com\r\n");
+  EXPECT_EQ(window_->ProcessLine()->text(), "Extract And Clean:");
+  EXPECT_EQ(window_->StatusLine()->text(), "Process completed. 1 duplicates removed.");
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.LastMessage().toStdString();
+}
+
+TEST_F(CleanFrameTest, EnablingFollowsSortAndMode) {
+  auto* sort = Find<QCheckBox>("chkSort");
+  auto* byDomain = Find<QCheckBox>("chkSortByDomain");
+  auto* small = Find<QCheckBox>("chkRemoveSmallDomains");
+  auto* removed = Find<QCheckBox>("chkSaveRemoved");
+  EXPECT_TRUE(sort->isChecked());
+  EXPECT_FALSE(small->isEnabled()) << "only with Sort By Domain ticked";
+  byDomain->setChecked(true);
+  EXPECT_TRUE(small->isEnabled());
+  EXPECT_FALSE(removed->isEnabled());
+  small->setChecked(true);
+  EXPECT_TRUE(removed->isEnabled());
+  sort->setChecked(false);
+  EXPECT_FALSE(byDomain->isEnabled());
+  EXPECT_FALSE(small->isEnabled());
+  EXPECT_FALSE(removed->isEnabled());
+
+  auto* multi = Find<QCheckBox>("chkMultiColumnSupport");
+  auto* source = Find<QTabWidget>("pgSource");
+  const int odbc = source->indexOf(Find<QWidget>("tsOdbc"));
+  EXPECT_FALSE(multi->isEnabled()) << "extract mode";
+  EXPECT_TRUE(source->isTabVisible(odbc));
+  source->setCurrentIndex(odbc);
+  Find<QRadioButton>("rbCleanMode")->setChecked(true);
+  EXPECT_TRUE(multi->isEnabled());
+  EXPECT_FALSE(source->isTabVisible(odbc));
+  EXPECT_NE(source->currentIndex(), odbc) << "clean mode shows the files page";
+
+  // An empty reject pattern stops the start with "Please, enter" and the edit's hint.
+  Find<QRadioButton>("rbExtractMode")->setChecked(true);
+  Find<QCheckBox>("chkRejectRegexp")->setChecked(true);
+  EXPECT_FALSE(window_->CurrentPage()->Start(nullptr, false, true));
+  EXPECT_EQ(prompter_.LastMessage(), "Please, enter Reject Regular Expression");
+}
+
+TEST_F(CleanFrameTest, OdbcSourceListsTablesAndExtractsRecords) {
+  const std::filesystem::path driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+  if (!std::filesystem::exists(driver)) GTEST_SKIP() << "libsqliteodbc is not installed";
+  std::filesystem::create_directories(Path("odbc"));
+  WriteFile(Path("odbc") / "odbcinst.ini", "[SQLite3]\nDriver=" + driver.string() + "\n");
+  setenv("ODBCSYSINI", Path("odbc").c_str(), 1);
+  setenv("ODBCINSTINI", "odbcinst.ini", 1);
+  const std::string database = Path("crm.db").string();
+  for (const char* sql : {"create table contacts(name text, mail text)",
+                          "insert into contacts values('Ann', 'ann@example.com')",
+                          "insert into contacts values('Bob', 'none')"})
+    TOdbcQuery("Driver=SQLite3;Database=" + database, sql);
+
+  auto& page = static_cast<TCleanFrame&>(*window_->CurrentPage());
+  Find<QTabWidget>("pgSource")->setCurrentWidget(Find<QWidget>("tsOdbc"));
+  page.UseDatabaseFile(QString::fromStdString(database));
+  EXPECT_EQ(Find<QLineEdit>("txtConnectionString")->text().toStdString(),
+            "Driver=SQLite3;Database=" + database);
+  EXPECT_EQ(Find<QComboBox>("cbTable")->currentText(), "contacts");
+  EXPECT_EQ(Find<QPlainTextEdit>("memSQL")->toPlainText(), "select * from contacts");
+
+  // The preview shows at most ten rows whatever the SQL dialect.
+  TFrmQueryResult preview(Find<QLineEdit>("txtConnectionString")->text(), "select * from contacts");
+  EXPECT_EQ(preview.Execute(), QString());
+  EXPECT_EQ(preview.Grid()->rowCount(), 2);
+  EXPECT_EQ(preview.Grid()->item(0, 1)->text(), "ann@example.com");
+
+  Find<QRadioButton>("rbExtractRecords")->setChecked(true);
+  Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("out.txt").string()));
+  RunAndWait();
+  EXPECT_EQ(window_->ProcessLine()->text(), "Extract From ODBC:");
+  EXPECT_EQ(ReadFile(Path("out.txt")), "Ann,ann@example.com\r\n");
+}
+
+}  // namespace
+}  // namespace brenvik
