@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cleaning/AddressRecognition.h"
@@ -190,6 +192,61 @@ class TMailListUtils : public IMailListUtils {
                            uint64_t total);
   // The Sort Lists action.
   void SortLists(TMLThread* thread, IProcessOwner* owner);
+
+  // --- whole-file actions (engine/SplitFile.cpp, engine/RandomizeFiles.cpp,
+  // engine/SystemActions.cpp, engine/JoinLists.cpp)
+  // Split File: the output name cut into directory, base (no trailing digits), counter text
+  // and extension (with "."); see SetSplitOutput.
+  TFileName SplitDir;
+  std::string SplitBase, SplitCounter, SplitExt;
+  uint8_t SplitMode = 0;  // 0 lines per part (SplitMin..SplitMax); 1 SplitParts parts of equal size
+  uint64_t SplitMin = 1000, SplitMax = 1000, SplitParts = 3;
+  bool PreserveHeader = false;
+  uint64_t SplitLimit = 0, PartLines = 0, PartBytes = 0;
+  std::vector<TFileName> ResultFiles;  // the parts created, in order
+  // An output name cut into directory, base, counter text ("0001" when the base has no
+  // trailing digits) and extension.
+  struct TSplitName {
+    TFileName Dir;
+    std::string Base, Counter, Ext;
+  };
+  static TSplitName CutSplitName(const TFileName& name);
+  // Sets SplitDir/SplitBase/SplitCounter/SplitExt from CutSplitName(name).
+  void SetSplitOutput(const TFileName& name);
+  void SplitFile(TMLThread* thread, IProcessOwner* owner);
+
+  // Randomize Lists.
+  bool Suppress = false;
+  TFileName SuppressionFile;
+  TFileName SuppressedFile;  // empty: suppressed lines are not kept
+  std::vector<std::string> SuppressionList;  // sorted, compared without letter case
+  std::vector<TFileName> BlockFiles;
+  void RandomizeFiles(TMLThread* thread, IProcessOwner* owner);
+  void RandomizeFile(TMLThread* thread, IProcessOwner* owner);
+
+  // System Actions: the command lines in order. Output goes to ConsoleOutput when set (the
+  // page's box), else to the process log.
+  std::vector<std::string> Commands;
+  bool OemToAnsi = false;
+  std::function<void(const std::string&)> ConsoleOutput;
+  void RunSystemActions(TMLThread* thread, IProcessOwner* owner);
+
+  // Join Lists.
+  TFileName JoinFirstFile, JoinSecondFile, UnmatchedFile;
+  uint8_t JoinMode = 0;  // 0 line by line; 1 by key; 2 by number range
+  int KeyColumn1 = 0, KeyColumn2 = 0, RangeFromColumn = 0, RangeToColumn = 1;
+  bool OnlyMatched = false;
+  char JoinDelimiter = ',';  // 0: nothing between parts and fields
+  bool SkipHeader1 = false, SkipHeader2 = false, SortFirst1 = false, SortFirst2 = false;
+  bool KeepUnpaired1 = false, KeepUnpaired2 = false;
+  struct TFieldList {
+    std::vector<int> Fields;  // 0-based columns; empty: the whole line
+    bool All = false;         // "*": missing fields are left out instead of written empty
+  };
+  TFieldList Fields1, Fields2;
+  // Parses a field list ("*", or "3,1-2" with numbers 1..40) into Fields1 (side 1) or Fields2.
+  void SetFieldList(int side, std::string_view text);
+  void JoinLists(TMLThread* thread, IProcessOwner* owner);
 
   // Runs the action skeleton around `body` (see TMLProcess::Run).
   void RunProcess(TMLThread* thread, IProcessOwner* owner, const std::string& name,

@@ -26,7 +26,8 @@ bool IsLowerHex(const char* p, size_t n) {
   return true;
 }
 
-// A dotted address of up to four parts (each <= 255) or a plain decimal number; 0 when invalid.
+}  // namespace
+
 uint32_t ParseNumberKey(const char* p, size_t n) {
   if (n == 0) return 0;
   uint64_t value = 0;
@@ -53,6 +54,8 @@ uint32_t ParseNumberKey(const char* p, size_t n) {
   if (part > 255) return 0;
   return static_cast<uint32_t>((value << 8) | part);
 }
+
+namespace {
 
 // The first CR or LF in [p, end), or end.
 inline char* FindLineEnd(char* p, char* end) {

@@ -23,6 +23,9 @@ enum TKeyType : int {
   keyPadded = 6,
 };
 
+// A dotted address of up to four parts (each <= 255) or a plain decimal number; 0 when invalid.
+uint32_t ParseNumberKey(const char* p, size_t n);
+
 // Bytes compared by a KeyText ordering for a key type (0 for keyNone).
 uint16_t KeyTextLength(int keyType) noexcept;
 
