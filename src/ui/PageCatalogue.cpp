@@ -2,6 +2,7 @@
 #include "ui/PageCatalogue.h"
 
 #include "ui/ActionFrameTemplate.h"
+#include "ui/pages/AutoFrame.h"
 #include "ui/pages/CleanFrame.h"
 #include "ui/pages/SortFrame.h"
 
@@ -20,6 +21,7 @@ void RegisterPages() {
   // Test API, System Actions, Automation.
   catalogue.AddFrameClass(TCleanFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
+  catalogue.AddFrameClass(TAutoFrame::FrameClass());
 }
 
 }  // namespace brenvik
