@@ -32,14 +32,20 @@ bool Compressed(TArchiveKind kind) {
          kind == TArchiveKind::TarBz2;
 }
 
-// A reader for `kind`: every format libarchive knows, and for a compressed single file also the
-// raw format (the decompressed stream as one member).
+// A reader for `kind`: every format libarchive knows, or for a compressed kind a TAR or the raw
+// format (the decompressed stream as one member).
 TArchivePtr OpenArchive(const TFileName& file, TArchiveKind kind) {
   TArchivePtr a(archive_read_new());
   if (!a) throw EBrenvikError("Out of memory.");
   archive_read_support_filter_all(a.get());
-  archive_read_support_format_all(a.get());
-  if (Compressed(kind)) archive_read_support_format_raw(a.get());
+  if (Compressed(kind)) {
+    // A compressed file is a TAR or a single file; text-based formats (mtree) would otherwise
+    // claim a compressed text file.
+    archive_read_support_format_tar(a.get());
+    archive_read_support_format_raw(a.get());
+  } else {
+    archive_read_support_format_all(a.get());
+  }
   if (archive_read_open_filename(a.get(), file.c_str(), 65536) != ARCHIVE_OK) return nullptr;
   return a;
 }

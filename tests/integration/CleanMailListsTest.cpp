@@ -27,10 +27,19 @@ using test::WriteFile;
 using Names = std::vector<std::string>;
 using Members = std::vector<std::pair<std::string, std::string>>;
 
-// Writes a ZIP archive of `members` (name, content) with libarchive.
-void WriteZip(const std::filesystem::path& name, const Members& members) {
+// Writes an archive of `members` (name, content) with libarchive: ZIP, or a TAR (gzipped with
+// `gzip`), or with `raw` a single gzip-compressed file.
+void WriteArchive(const std::filesystem::path& name, const Members& members, bool zip, bool gzip = false,
+                  bool raw = false) {
   archive* a = archive_write_new();
-  ASSERT_EQ(archive_write_set_format_zip(a), ARCHIVE_OK);
+  if (zip) {
+    ASSERT_EQ(archive_write_set_format_zip(a), ARCHIVE_OK);
+  } else {
+    ASSERT_EQ(raw ? archive_write_set_format_raw(a) : archive_write_set_format_pax_restricted(a), ARCHIVE_OK);
+    if (gzip) {
+      ASSERT_EQ(archive_write_add_filter_gzip(a), ARCHIVE_OK);
+    }
+  }
   ASSERT_EQ(archive_write_open_filename(a, name.c_str()), ARCHIVE_OK);
   for (const auto& [member, content] : members) {
     archive_entry* entry = archive_entry_new();
@@ -44,6 +53,9 @@ void WriteZip(const std::filesystem::path& name, const Members& members) {
   }
   archive_write_close(a);
   archive_write_free(a);
+}
+void WriteZip(const std::filesystem::path& name, const Members& members) {
+  WriteArchive(name, members, true);
 }
 
 class CleanMailListsTest : public TTempDirTest {
@@ -148,6 +160,22 @@ TEST_F(CleanMailListsTest, SpreadsheetsAreSkippedInCleanModeAndBadSignaturesRead
   EXPECT_EQ(ReadFile(Data("out.txt")), "");
 }
 
+TEST_F(CleanMailListsTest, XlsTextCellsSheetBySheet) {
+  // book.xls: made by make_book_xls.py beside it (python3-xlwt).
+  AddFixture("book.xls");
+  engine_.Clean.ExtractFromXLS = true;
+  engine_.Clean.Sort = false;
+  engine_.Clean.RejectedFile = Data("rejected.txt");
+  Run();
+  EXPECT_EQ(engine_.Process->Message, "Extract And Clean:\r\nProcess completed.");
+  EXPECT_NE(
+      log_.find("Extract And Clean: file 1/1 (XLS) \"" + Data("book.xls").string() + "\"\r\nExtracting..."),
+      std::string::npos)
+      << log_;
+  EXPECT_EQ(ReadFile(Data("out.txt")), "ann@example.com\r\nbob@example.org\r\ncarol@example.net\r\n");
+  EXPECT_EQ(ReadFile(Data("rejected.txt")), "") << "cells send nothing to the rejected file";
+}
+
 TEST_F(CleanMailListsTest, BrokenSpreadsheetsAndArchivesAreLoggedNeverFatal) {
   // An OLE2 signature followed by nothing, an ".xlsx" that is no ZIP, a ".zip" that is text.
   AddInput("cut.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
@@ -183,6 +211,26 @@ TEST_F(CleanMailListsTest, ZipMembersByMaskWithArchiveFilenameColumn) {
   Run();
   EXPECT_NE(log_.find("(archive) \"" + Data("pack.zip").string() + "\"\r\nSkipped (clean mode)."),
             std::string::npos)
+      << log_;
+}
+
+TEST_F(CleanMailListsTest, TarGzAndGzMembers) {
+  WriteArchive(Data("pack.tgz"), {{"dir/a.csv", "x,ann@example.com\n"}, {"dir/b.txt", "bob@example.com\n"}},
+               false, true);
+  WriteArchive(Data("list.txt.gz"), {{"list.txt", "carol@example.net\n"}}, false, true, true);
+  WriteFile(Data("bad.tgz"), std::string("\x1f\x8b\x08\x00garbage after a gzip header", 32));
+  for (const char* name : {"pack.tgz", "list.txt.gz", "bad.tgz"})
+    engine_.InputFiles.push_back({Data(name), false});
+  engine_.Clean.ExtractFromArchives = true;
+  engine_.Clean.ArchiveMasks = "*.csv; *.txt";
+  engine_.Clean.Sort = false;
+  engine_.Recognition.RecordOptions.FilenameColumn = true;
+  engine_.Recognition.RecordOptions.FilenameDelimiter = ',';
+  Run();
+  EXPECT_EQ(engine_.Process->Message, "Extract And Clean:\r\nProcess completed.");
+  EXPECT_EQ(ReadFile(Data("out.txt")),
+            "ann@example.com,pack.tgz/dir/a.csv\r\nbob@example.com,pack.tgz/dir/b.txt\r\n"
+            "carol@example.net,list.txt.gz/list.txt\r\n")
       << log_;
 }
 
