@@ -43,8 +43,18 @@ class TCleanRun {
  public:
   TCleanRun(TMailListUtils& engine, std::string title) : e_(engine), title_(std::move(title)) {}
   ~TCleanRun() {
+    // The scanners hold the writers: they go first. Their held rejected texts are dropped (the
+    // work files are abandoned or already complete).
+    if (e_.Recognition.Running()) {
+      try {
+        if (e_.OutFile2) e_.OutFile2->Close();
+        e_.Recognition.EndRun();
+      } catch (...) {
+        // A failed flush of the abandoned rejected file; the run already failed or stopped.
+        if (e_.Recognition.Running()) e_.Recognition.EndRun();
+      }
+    }
     CloseWriters();
-    if (e_.Recognition.Running()) e_.Recognition.EndRun();
   }
   TCleanRun(const TCleanRun&) = delete;
   TCleanRun& operator=(const TCleanRun&) = delete;

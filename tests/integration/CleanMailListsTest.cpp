@@ -13,7 +13,9 @@
 
 #include "cleaning/OdbcSource.h"
 #include "engine/Errors.h"
+#include "engine/FileSystem.h"
 #include "engine/MailListUtils.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -301,6 +303,32 @@ TEST_F(CleanMailListsTest, StopDuringSortRestoresEveryResultFile) {
   EXPECT_EQ(ReadFile(Data("out.txt")), "previous\r\n");
   EXPECT_EQ(ReadFile(Data("rejected.txt")), "previous rejected\r\n");
   EXPECT_EQ(ListDir(Path("data")), (Names{"big.txt", "out.txt", "rejected.txt"}));
+}
+
+TEST_F(CleanMailListsTest, WriteErrorKeepsEveryResultFileAndLeavesNoWorkFile) {
+  AddFixture("text.txt");
+  AddInput("empty.txt", "");
+  AddInput("binary.dat", std::string("\0\xff\x01@\0bin@example.com\0", 21));
+  WriteFile(Data("out.txt"), "old output\r\n");
+  WriteFile(Data("rejected.txt"), "old rejected\r\n");
+  engine_.Clean.RejectedFile = Data("rejected.txt");
+  SortUnique();
+  {
+    test::TFaultyFileSystem faulty;
+    faulty.Fail(test::TFaultyFileSystem::TOp::Write, "rejected.txt.", 1, ENOSPC);
+    TScopedFileSystem scoped(faulty);
+    EXPECT_THROW(engine_.CleanMailLists(nullptr, nullptr), EOSError);
+  }
+  EXPECT_EQ(engine_.Process->Message, "Extract And Clean:\r\nProcess failed.");
+  EXPECT_EQ(ReadFile(Data("out.txt")), "old output\r\n");
+  EXPECT_EQ(ReadFile(Data("rejected.txt")), "old rejected\r\n");
+  EXPECT_EQ(ListDir(Path("data")), (Names{"binary.dat", "empty.txt", "out.txt", "rejected.txt", "text.txt"}));
+
+  // Without the fault the empty and the binary input are read like any other.
+  Run();
+  EXPECT_EQ(
+      ReadFile(Data("out.txt")),
+      "alice@example.com\r\nbin@example.com\r\nbob@example.org\r\ncarol@example.net\r\ndave@example.com\r\n");
 }
 
 // Registers the SQLite3 ODBC driver in a private configuration folder of the test.
