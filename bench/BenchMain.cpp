@@ -42,6 +42,7 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "MaxAddressLength") engine.Recognition.AddressRules.MaxAddressLength = static_cast<int32_t>(number());
   else if (name == "NoDuplicateDomains") engine.Recognition.AddressRules.NoDuplicateDomains = flag();
   else if (name == "AllowAolSpaces") engine.Recognition.AddressRules.AllowAolSpaces = flag();
+  else if (name == "Sort") engine.Clean.Sort = flag();
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -113,8 +114,18 @@ int ExtractAddresses(TMailListUtils& engine) {
   return 0;
 }
 
+// The whole Extract And Clean action (extraction, then sort and de-duplication by the fields);
+// prints the duplicates removed to stderr.
+int CleanMailLists(TMailListUtils& engine) {
+  engine.CleanMailLists(nullptr, nullptr);
+  if (engine.Process->Failed) return 1;
+  std::fprintf(stderr, "CleanMailLists: %s\n", engine.Process->Message.c_str());
+  return 0;
+}
+
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
+      {"CleanMailLists", CleanMailLists},
       {"CountLines", CountLines},
       {"ExtractAddresses", ExtractAddresses},
       {"SortLists", SortLists},

@@ -100,6 +100,21 @@ case_extract() {
   peer_command() { rg -o -a --no-line-number "$EMAIL_PATTERN" "$TEXT" > "$OUT_P"; }
   PEER_TEXT="rg -o '$EMAIL_PATTERN'"
 }
+# "extract sort": the whole Extract And Clean action with Sort and Remove Duplicates over the
+# same 1 GB, against the pipeline a user would run instead: rg -o | sort -u.
+case_extract_sort() {
+  ensure_text
+  command -v rg > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q ripgrep > /dev/null
+  INPUTS=("$TEXT")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(CleanMailLists MaxAddressLength=0 Sort=1 DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1
+           "TempDir=$TMPDIR_BENCH" "OutputFile=$OUT_B" "$TEXT")
+  peer_command() {
+    rg -o -a --no-line-number "$EMAIL_PATTERN" "$TEXT" |
+      sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" -o "$OUT_P"
+  }
+  PEER_TEXT="rg -o '$EMAIL_PATTERN' | sort -u --parallel=2 -S <Brenvik peak RSS>"
+}
 case_extract_grep() {
   extract_brenvik
   peer_command() { grep -oE "$EMAIL_PATTERN" "$TEXT" > "$OUT_P"; }
