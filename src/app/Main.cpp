@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/SettingsLocation.h"
+#include "engine/TaskFile.h"
 #include "netverify/ExtensionHost.h"
 #include "ui/MainForm.h"
 #include "ui/PageCatalogue.h"
@@ -46,7 +48,11 @@ int main(int argc, char** argv) {
   // network actions are unavailable.
   brenvik::ExtensionHost().LoadFromArguments(parameters);
   brenvik::RegisterPages();
-  brenvik::TMainForm window(location.File);
-  window.show();
+  // "-autorun FILE" opens the unattended-run window on that task file instead.
+  const auto autorunFile = brenvik::FindAutorunFile(parameters);
+  std::unique_ptr<brenvik::TMainForm> window =
+      autorunFile ? std::make_unique<brenvik::TMainForm>(location.File, *autorunFile)
+                  : std::make_unique<brenvik::TMainForm>(location.File);
+  window->show();
   return app.exec();
 }

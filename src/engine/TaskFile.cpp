@@ -8,6 +8,20 @@
 
 namespace brenvik {
 
+std::optional<std::string> FindAutorunFile(std::span<const std::string> parameters) {
+  constexpr std::string_view kSwitch = "-autorun";
+  std::optional<std::string> file;
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const std::string& parameter = parameters[i];
+    if (StartsText(parameter, "-autorun=")) {
+      file = parameter.substr(parameter.find('=') + 1);
+    } else if (SameText(parameter, kSwitch) && i + 1 < parameters.size()) {
+      file = parameters[++i];
+    }
+  }
+  return file;
+}
+
 std::string NewTaskSectionId() {
   // A generator of its own: the program generator may run with a fixed seed, which would
   // repeat ids.

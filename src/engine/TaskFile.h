@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,11 @@ struct TAutoTask {
 
   bool operator==(const TAutoTask&) const = default;
 };
+
+// The task file named on the command line: "-autorun=FILE" (the text after the first "="), or
+// "-autorun" followed by FILE, the switch compared without regard to case; the last one wins.
+// "-autorun" as the last parameter names nothing.
+std::optional<std::string> FindAutorunFile(std::span<const std::string> parameters);
 
 // A new section id: 32 random upper-case hexadecimal digits grouped 8-4-4-4-12, in braces.
 std::string NewTaskSectionId();

@@ -35,6 +35,7 @@
 #include "ui/Prompter.h"
 #include "ui/QtControlState.h"
 #include "ui/QtSyncInvoker.h"
+#include "ui/pages/AutoFrame.h"
 
 namespace brenvik {
 
@@ -88,6 +89,15 @@ TMainForm::TMainForm(const TFileName& settingsFile, QWidget* parent)
 
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, [this] { TickElapsed(); });
+}
+
+TMainForm::TMainForm(const TFileName& settingsFile, const std::string& autorunFile, QWidget* parent)
+    : TMainForm(settingsFile, parent) {
+  unattended_ = true;
+  autorunFile_ = autorunFile;
+  actionBar_->hide();
+  menuBar()->hide();
+  for (QToolBar* strip : findChildren<QToolBar*>()) strip->hide();
 }
 
 TMainForm::~TMainForm() {
@@ -229,7 +239,10 @@ void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  SelectCurrentAction();
+  if (unattended_)
+    SelectAction("Automation");
+  else
+    SelectCurrentAction();
 }
 
 void TMainForm::SelectCurrentAction() {
@@ -279,7 +292,9 @@ bool TMainForm::SelectAction(const std::string& actionTitle) {
 void TMainForm::ShowPage(bool created) {
   lblTitle_->setText(currentPage_->GetCaption());
   btnHelp_->show();
-  if (created) {
+  if (created && unattended_) {
+    ShowAutorunPage();
+  } else if (created) {
     TLines lines;
     try {
       LoadTextLines(settingsFile_, lines);
@@ -308,7 +323,21 @@ void TMainForm::StopClicked() {
   btnStop_->setEnabled(false);
 }
 
+void TMainForm::ShowAutorunPage() {
+  // The page's state comes from a section made here, never from the settings file.
+  TLines lines;
+  if (FileExists(TFileName(autorunFile_)))
+    lines = {"[" + currentPage_->ClassSectionName() + "]",
+             "txtAutoFileName.Text=" + TStringStore::EncodeValue(autorunFile_)};
+  else
+    AppendLog(Text(cFile) + " " + Text(cNotFound) + ": " + autorunFile_);
+  bool found = false;
+  currentPage_->LoadState(currentPage_->ClassSectionName(), lines, found);
+  if (auto* automation = dynamic_cast<TAutoFrame*>(currentPage_)) automation->SetRunning(true);
+}
+
 void TMainForm::SaveAllStates() {
+  if (unattended_) return;
   TLines lines;
   LoadTextLines(settingsFile_, lines);
   for (auto& [title, page] : pages_) page->SaveState(lines);

@@ -37,6 +37,11 @@ class TMainForm : public QMainWindow {
  public:
   // `settingsFile` is the settings file of this run.
   explicit TMainForm(const TFileName& settingsFile, QWidget* parent = nullptr);
+  // The unattended-run window: the same core showing only the Automation page with the task
+  // file `autorunFile`, locked against changes; no action bar, menus or tool strip, and no page
+  // state is read from or written to the settings file.
+  TMainForm(const TFileName& settingsFile, const std::string& autorunFile, QWidget* parent = nullptr);
+  bool Unattended() const noexcept { return unattended_; }
   ~TMainForm() override;
 
   // Shows the page of an action, creating it on first use; false when there is no such action.
@@ -70,6 +75,7 @@ class TMainForm : public QMainWindow {
   void BuildActionBar();
   void InstallProcessHandlers();
   void ShowPage(bool created);
+  void ShowAutorunPage();
   void AppendLog(const std::string& text);
   void UpdateStartButton();
   void StartClicked();
@@ -105,6 +111,8 @@ class TMainForm : public QMainWindow {
   int elapsedSeconds_ = 0;
   bool running_ = false;
   bool shownOnce_ = false;
+  bool unattended_ = false;
+  std::string autorunFile_;
   std::vector<std::pair<std::string, TActionFrameTemplate*>> pages_;  // in creation order
   TActionFrameTemplate* currentPage_ = nullptr;
   QPointer<TActionFrameTemplate> processPage_;

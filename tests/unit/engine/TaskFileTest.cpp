@@ -33,6 +33,24 @@ class TaskFileTest : public test::TTempDirTest {
   }
 };
 
+TEST_F(TaskFileTest, AutorunFileFromTheCommandLine) {
+  using TParameters = std::vector<std::string>;
+  const struct {
+    TParameters parameters;
+    std::optional<std::string> file;
+  } cases[] = {
+      {{"-AUTORUN=C:\\jobs\\night.aut"}, "C:\\jobs\\night.aut"},
+      {{"-autorun", "C:\\jobs\\night.aut"}, "C:\\jobs\\night.aut"},
+      {{"-x", "-AutoRun", "/jobs/a=b.aut", "-y"}, "/jobs/a=b.aut"},
+      {{"-autorun=/a.aut", "-autorun", "/b.aut"}, "/b.aut"},
+      {{"-autorun=x=y"}, "x=y"},
+      {{"/jobs/night.aut", "-autorun"}, std::nullopt},
+      {{"-autorunx", "/a.aut"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindAutorunFile(c.parameters), c.file) << ::testing::PrintToString(c.parameters);
+}
+
 TEST_F(TaskFileTest, SectionIdsAreBracedUpperCaseGuidsAndDiffer) {
   const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
   std::set<std::string> seen;
