@@ -18,10 +18,13 @@
 #include <QTest>
 #include <memory>
 
+#include "cleaning/DomainTables.h"
 #include "cleaning/OdbcSource.h"
+#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
 #include "support/TestDir.h"
+#include "ui/FrmCountryDomains.h"
 #include "ui/FrmQueryResult.h"
 #include "ui/MainForm.h"
 #include "ui/PageCatalogue.h"
@@ -119,6 +122,22 @@ TEST_F(CleanFrameTest, EnablingFollowsSortAndMode) {
   Find<QCheckBox>("chkRejectRegexp")->setChecked(true);
   EXPECT_FALSE(window_->CurrentPage()->Start(nullptr, false, true));
   EXPECT_EQ(prompter_.LastMessage(), "Please, enter Reject Regular Expression");
+}
+
+TEST_F(CleanFrameTest, CountryDomainsEditorWritesTheUserCopy) {
+  const auto file = ReferenceListPath(TReferenceList::CountryDomains, ProgramDir());
+  ASSERT_FALSE(std::filesystem::exists(file));
+  TFrmCountryDomains dialog(LoadReferenceList(TReferenceList::CountryDomains, ProgramDir()), file);
+  EXPECT_EQ(dialog.windowTitle(), "Country Domains");
+  EXPECT_TRUE(dialog.Memo()->toPlainText().startsWith(".ac\n.ad\n"));
+  dialog.Memo()->setPlainText("uk\n.de");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadFile(file), "uk\r\n.de\r\n");
+  EXPECT_EQ(LoadReferenceList(TReferenceList::CountryDomains, ProgramDir()),
+            (std::vector<std::string>{"uk", ".de"}));
+  TFrmCountryDomains again(LoadReferenceList(TReferenceList::CountryDomains, ProgramDir()), file);
+  EXPECT_EQ(again.windowTitle().toStdString(), "Country Domains - " + file.string());
 }
 
 TEST_F(CleanFrameTest, OdbcSourceListsTablesAndExtractsRecords) {

@@ -10,6 +10,7 @@
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
+#include "ui/FrmCountryDomains.h"
 #include "ui/FrmQueryResult.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
@@ -75,11 +76,7 @@ TCleanFrame::TCleanFrame(QWidget* parent)
   connect(ui_->cbTable, &QComboBox::currentTextChanged, this, [this] { TableChosen(); });
   connect(ui_->btnBrowseConnection, &QPushButton::clicked, this, [this] { BrowseDatabase(); });
   connect(ui_->btnExecuteSQL, &QPushButton::clicked, this, [this] { ExecuteSql(); });
-  connect(ui_->btnEditCountryDomains, &QPushButton::clicked, this, [this] {
-    Prompter().Message(
-        this, IPrompter::TKind::Information, GetCaption(),
-        tr("Edit the file \"cntrdoms.txt\" in the program's folder; it is read before every start."));
-  });
+  connect(ui_->btnEditCountryDomains, &QPushButton::clicked, this, [this] { EditCountryDomains(); });
   Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
   UpdateEnabling();
 }
@@ -191,6 +188,20 @@ void TCleanFrame::TableChosen() {
   ui_->txtTableName->setText(table);
   ui_->memSQL->setPlainText(table.isEmpty() ? QString() : QStringLiteral("select * from ") + table);
   CheckStartEnabled();
+}
+
+void TCleanFrame::EditCountryDomains() {
+  // The user copy is read again: it may have been changed outside the program.
+  std::vector<std::string> list;
+  try {
+    list = LoadReferenceList(TReferenceList::CountryDomains, ProgramDir());
+  } catch (const std::exception& ex) {
+    Prompter().Message(this, IPrompter::TKind::Error, GetCaption(),
+                       QString::fromStdString(ExceptionText(ex)));
+    return;
+  }
+  TFrmCountryDomains dialog(list, ReferenceListPath(TReferenceList::CountryDomains, ProgramDir()), this);
+  dialog.exec();
 }
 
 void TCleanFrame::ExecuteSql() {

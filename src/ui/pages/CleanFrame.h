@@ -47,6 +47,7 @@ class TCleanFrame : public TUtilityFrameTemplate {
   void BrowseDatabase();
   void TableChosen();
   void ExecuteSql();
+  void EditCountryDomains();
   // Copies the page's options into the engine; false when the start must not go on.
   bool CopyIntoEngine(bool interactive);
 
