@@ -310,7 +310,7 @@ void TMainForm::ShowPage(bool created) {
 
 void TMainForm::UpdateStartButton() {
   if (running_) return;
-  btnStart_->setEnabled(currentPage_ && currentPage_->IsStartEnabled());
+  btnStart_->setEnabled(currentPage_ && currentPage_->IsStartEnabled() && !AutomationRunning());
 }
 
 void TMainForm::StartClicked() {
@@ -321,6 +321,13 @@ void TMainForm::StartClicked() {
 void TMainForm::StopClicked() {
   engine_->Terminate();
   btnStop_->setEnabled(false);
+}
+
+bool TMainForm::AutomationRunning() const {
+  for (const auto& [title, page] : pages_)
+    if (const auto* automation = dynamic_cast<const TAutoFrame*>(page); automation && automation->RunInProgress())
+      return true;
+  return false;
 }
 
 void TMainForm::ShowAutorunPage() {
@@ -417,7 +424,7 @@ void TMainForm::AppendLog(const std::string& text) {
 void TMainForm::TickElapsed() { lblElapsed_->setText(FormatElapsed(++elapsedSeconds_)); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (running_) {
+  if (running_ || AutomationRunning()) {
     Prompter().Message(this, IPrompter::TKind::Warning, windowTitle(),
                        tr("Can't close application until process completed."));
     event->ignore();

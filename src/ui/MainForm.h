@@ -76,6 +76,8 @@ class TMainForm : public QMainWindow {
   void InstallProcessHandlers();
   void ShowPage(bool created);
   void ShowAutorunPage();
+  // An automation run is between or inside its tasks.
+  bool AutomationRunning() const;
   void AppendLog(const std::string& text);
   void UpdateStartButton();
   void StartClicked();

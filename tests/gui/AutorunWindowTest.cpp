@@ -57,12 +57,17 @@ TEST_F(AutorunWindowTest, ShowsTheLockedTaskListAndRunsItOnStart) {
 
   ASSERT_TRUE(window.StartButton()->isEnabled());
   window.StartButton()->click();
+  EXPECT_FALSE(window.close()) << "closed during a run";
+  EXPECT_EQ(prompter_.LastMessage(), "Can't close application until process completed.");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(Path("out.txt")) || window.Running()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not end";
     QTest::qWait(20);
   }
-  QTest::qWait(100);
+  while (!window.StartButton()->isEnabled()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Start stays disabled after the run";
+    QTest::qWait(20);
+  }
   EXPECT_EQ(test::ReadFile(Path("out.txt")), "a@x.com\r\nb@x.com\r\n");
   EXPECT_EQ(test::ReadFile(Path("in.txt")), "b@x.com\r\na@x.com\r\nb@x.com\r\n");
   window.close();

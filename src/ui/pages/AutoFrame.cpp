@@ -18,6 +18,7 @@
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "engine/StringStore.h"
+#include "engine/SyncInvoker.h"
 #include "lang/LangTexts.h"
 #include "ui/Icons.h"
 #include "ui/InputListView.h"
@@ -534,7 +535,24 @@ bool TAutoFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
     return false;
   }
   TTaskRunner* runner = runner_.get();
-  StartAction(thread, true, [runner](TMLThread* worker, IProcessOwner*) { runner->RunTasks(worker); });
+  ISyncInvoker* invoker = engine->GetProcess().Invoker();
+  QPointer<TAutoFrame> self(this);
+  runInProgress_ = true;
+  StartAction(thread, true, [runner, invoker, self](TMLThread* worker, IProcessOwner*) {
+    // The end of the whole run is told to the user-interface thread even after an error.
+    const auto finished = [self] {
+      if (!self) return;
+      self->runInProgress_ = false;
+      if (self->OnStartEnabledChange) self->OnStartEnabledChange(*self, self->IsStartEnabled());
+    };
+    try {
+      runner->RunTasks(worker);
+    } catch (...) {
+      invoker ? invoker->Post(finished) : finished();
+      throw;
+    }
+    invoker ? invoker->Post(finished) : finished();
+  });
   return true;
 }
 

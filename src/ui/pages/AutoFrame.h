@@ -59,6 +59,10 @@ class TAutoFrame : public TActionFrameTemplate {
   // Ticks or unticks one task; refused (false) while Running.
   bool SetTaskTick(int index, bool ticked);
 
+  // True from a started run until its last task has ended (the window between two tasks is
+  // still busy).
+  bool RunInProgress() const noexcept { return runInProgress_; }
+
   // Locks the page against every change (the unattended-run window).
   void SetRunning(bool running);
 
@@ -97,6 +101,7 @@ class TAutoFrame : public TActionFrameTemplate {
   TTaskFile file_;
   bool modified_ = false;
   bool showing_ = false;
+  bool runInProgress_ = false;
   QString lastRefusal_;
   QLineEdit* txtAutoFileName_ = nullptr;
   QLabel* lblTasks_ = nullptr;
