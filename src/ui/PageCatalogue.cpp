@@ -4,7 +4,11 @@
 #include "ui/ActionFrameTemplate.h"
 #include "ui/pages/AutoFrame.h"
 #include "ui/pages/CleanFrame.h"
+#include "ui/pages/JoinListsFrame.h"
+#include "ui/pages/RandomizeFrame.h"
 #include "ui/pages/SortFrame.h"
+#include "ui/pages/SplitFrame.h"
+#include "ui/pages/SystemActionFrame.h"
 
 namespace brenvik {
 
@@ -20,7 +24,11 @@ void RegisterPages() {
   // Sort Lists, Misc. Utilities, Verify Domains, Verify Emails, Append Data, Correlated Data,
   // Test API, System Actions, Automation.
   catalogue.AddFrameClass(TCleanFrame::FrameClass());
+  catalogue.AddFrameClass(TSplitFrame::FrameClass());
+  catalogue.AddFrameClass(TJoinListsFrame::FrameClass());
+  catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
+  catalogue.AddFrameClass(TSystemActionFrame::FrameClass());
   catalogue.AddFrameClass(TAutoFrame::FrameClass());
 }
 

@@ -115,6 +115,8 @@ TEST_F(PagesTest, PersistedControlsExistAndRoundTripWithNonDefaultValues) {
       ASSERT_NE(widget, nullptr) << control.Name;
       if (control.Kind == TControlKind::RadioButton && static_cast<QAbstractButton*>(widget)->isChecked())
         continue;  // choosing another button of its group changes it
+      if (control.Kind == TControlKind::ComboBox && static_cast<QComboBox*>(widget)->count() < 2)
+        continue;  // filled while the program runs (for example with a database's tables)
       const TLines before = ControlLines(*page, control.Name);
       ChangeValue(widget, control.Kind, control.Name);
       const TLines after = ControlLines(*page, control.Name);

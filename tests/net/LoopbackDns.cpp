@@ -68,6 +68,9 @@ TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
                                    "--bind-interfaces",
                                    "--listen-address=" + address_,
                                    "--port=53",
+                                   // Keeping root's user and group keeps the parent-death signal
+                                   // (a change of credentials clears it).
+                                   "--user=root", "--group=root",
                                    "--log-facility=/dev/null",
                                    "--address=/" + readyName + "/127.0.0.1"};
   args.insert(args.end(), records.begin(), records.end());
