@@ -488,9 +488,24 @@ void TActionFrameTemplate::WireListView(TListView& list) {
           [this, &list](const QPoint& position) { ShowListMenu(list, position); });
   connect(&list, &QTreeWidget::itemChanged, this, [this, &list](QTreeWidgetItem* item, int column) {
     if (Moving || column != 0) return;
+    const int index = list.indexOfTopLevelItem(item);
+    const QString previous = list.AcceptedCaption(index);
+    if (item->text(0) != previous) {
+      // An edited name that another item already has is refused; the old name stays.
+      for (int other = 0; other < list.Count(); ++other) {
+        if (other == index || list.Caption(other) != item->text(0)) continue;
+        const QString refused = item->text(0);
+        const bool wasBlocked = list.blockSignals(true);
+        item->setText(0, previous);
+        list.blockSignals(wasBlocked);
+        const bool isDir = DirectoryExists(PathOf(ExpandNamePattern(refused)));
+        ShowAlreadyListed(refused, T(isDir ? cDirectory : cFile), T(cEditFilename));
+        return;
+      }
+      list.SetAcceptedCaption(index, item->text(0));
+    }
     const QString expanded = ExpandNamePattern(item->text(0));
     const bool blocked = list.blockSignals(true);
-    const int index = list.indexOfTopLevelItem(item);
     list.SetImageIndex(index, Properties.AllowInputDir && DirectoryExists(PathOf(expanded)) ? 1 : 0);
     if (item->columnCount() > 1 && list.columnCount() > 1) item->setText(1, FileSizeText(expanded));
     list.blockSignals(blocked);

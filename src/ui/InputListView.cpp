@@ -9,6 +9,7 @@ namespace brenvik {
 
 namespace {
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kAcceptedCaptionRole = Qt::UserRole + 2;
 }
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
@@ -73,10 +74,17 @@ QTreeWidgetItem* TListView::AppendItem(const QString& caption, const QStringList
     item->setText(i + 1, subItems[i]);
     item->setTextAlignment(i + 1, Qt::AlignRight | Qt::AlignVCenter);
   }
+  item->setData(0, kAcceptedCaptionRole, caption);
   ApplyItemFlags(item);
   addTopLevelItem(item);
   SetImageIndex(Count() - 1, image);
   return item;
+}
+
+QString TListView::AcceptedCaption(int index) const { return Item(index)->data(0, kAcceptedCaptionRole).toString(); }
+
+void TListView::SetAcceptedCaption(int index, const QString& caption) {
+  Item(index)->setData(0, kAcceptedCaptionRole, caption);
 }
 
 QList<int> TListView::TakingPart() const {
@@ -119,7 +127,9 @@ std::vector<std::string> TListViewState::SubItems(int index) const {
 }
 
 void TListViewState::SetCaption(int index, const std::string& caption) {
-  view_.Item(index)->setText(0, QString::fromStdString(caption));
+  const QString text = QString::fromStdString(caption);
+  view_.Item(index)->setText(0, text);
+  view_.SetAcceptedCaption(index, text);
 }
 
 void TListViewState::SetSubItems(int index, const std::vector<std::string>& subItems) {

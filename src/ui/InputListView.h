@@ -37,6 +37,9 @@ class TListView : public QTreeWidget {
   // Indexes of the items that take part: the ticked ones when the list shows check boxes,
   // otherwise all.
   QList<int> TakingPart() const;
+  // The caption an item had before an in-place edit (its last accepted caption).
+  QString AcceptedCaption(int index) const;
+  void SetAcceptedCaption(int index, const QString& caption);
   // Moves the item at `from` to `to`; the items between shift by one place.
   void MoveItem(int from, int to);
 

@@ -192,3 +192,51 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileAProcessRuns) {
 
 }  // namespace
 }  // namespace brenvik
+
+namespace brenvik {
+namespace {
+
+class ListEditingTest : public test::TGuiTest {
+ protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    RegisterPages();
+  }
+};
+
+TEST_F(ListEditingTest, AddingOrEditingToADuplicateNameIsRefused) {
+  TMailListUtils engine;
+  std::unique_ptr<TActionFrameTemplate> page(TFrameCatalogue::Instance().CreateActionFrame("Sort Lists", &engine, nullptr));
+  bool found = false;
+  page->LoadState("SortFrame", {}, found);
+  auto* list = page->findChild<TListView*>("lvInputFiles");
+  ASSERT_NE(list, nullptr);
+  const auto a = QString::fromStdString(Path("a.txt").string());
+  const auto b = QString::fromStdString(Path("b.txt").string());
+  test::WriteFile(Path("a.txt"), "x\r\n");
+
+  // The same file twice through the dialog: one item, and the dialog says so.
+  prompter_.fileLists.push_back({a, b, a});
+  QTest::mouseClick(page->findChild<QPushButton*>("btnAddFiles"), Qt::LeftButton);
+  ASSERT_EQ(list->Count(), 2);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, a + "\r\n\r\nFile already exists.");
+
+  // Pasting or dropping it again adds nothing either.
+  page->AddDroppedPaths(*list, {a});
+  EXPECT_EQ(list->Count(), 2);
+
+  // Editing b into a is refused with "Edit Filename"; the old name stays.
+  list->Item(1)->setText(0, a);
+  EXPECT_EQ(list->Caption(1), b);
+  ASSERT_EQ(prompter_.messages.size(), 2u);
+  EXPECT_EQ(prompter_.messages[1].title, "Edit Filename");
+  // An edit to a new name is taken.
+  const auto c = QString::fromStdString(Path("c.txt").string());
+  list->Item(1)->setText(0, c);
+  EXPECT_EQ(list->Caption(1), c);
+  EXPECT_EQ(prompter_.messages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace brenvik
