@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/SettingsLocation.h"
+#include "engine/StringStore.h"
 #include "engine/TaskFile.h"
 #include "netverify/ExtensionHost.h"
 #include "ui/MainForm.h"
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<brenvik::TMainForm> window =
       autorunFile ? std::make_unique<brenvik::TMainForm>(location.File, *autorunFile)
                   : std::make_unique<brenvik::TMainForm>(location.File);
+  // "-autostart" with "-autorun": run the task file at once and close the window at the end.
+  if (autorunFile)
+    for (const auto& parameter : parameters)
+      if (brenvik::SameText(parameter, "-autostart")) window->SetAutostart(true);
   window->show();
   return app.exec();
 }

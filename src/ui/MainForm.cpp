@@ -278,7 +278,9 @@ bool TMainForm::SelectAction(const std::string& actionTitle) {
     page = TFrameCatalogue::Instance().CreateActionFrame(actionTitle, engine_.get(), pageArea_);
     pages_.emplace_back(actionTitle, page);
     page->OnStartEnabledChange = [this](TActionFrameTemplate& changed, bool) {
-      if (&changed == currentPage_) UpdateStartButton();
+      if (&changed != currentPage_) return;
+      UpdateStartButton();
+      if (autostarted_ && !running_ && !AutomationRunning()) QTimer::singleShot(0, this, [this] { close(); });
     };
     pageArea_->addWidget(page);
   }
@@ -341,6 +343,11 @@ void TMainForm::ShowAutorunPage() {
   bool found = false;
   currentPage_->LoadState(currentPage_->ClassSectionName(), lines, found);
   if (auto* automation = dynamic_cast<TAutoFrame*>(currentPage_)) automation->SetRunning(true);
+  if (autostart_ && currentPage_->IsStartEnabled())
+    QTimer::singleShot(0, this, [this] {
+      StartClicked();
+      autostarted_ = AutomationRunning();
+    });
 }
 
 void TMainForm::SaveAllStates() {

@@ -42,6 +42,9 @@ class TMainForm : public QMainWindow {
   // state is read from or written to the settings file.
   TMainForm(const TFileName& settingsFile, const std::string& autorunFile, QWidget* parent = nullptr);
   bool Unattended() const noexcept { return unattended_; }
+  // Unattended window only: press Start as soon as the task file is shown, and close the window
+  // when the run has ended.
+  void SetAutostart(bool autostart) noexcept { autostart_ = autostart; }
   ~TMainForm() override;
 
   // Shows the page of an action, creating it on first use; false when there is no such action.
@@ -114,6 +117,8 @@ class TMainForm : public QMainWindow {
   bool running_ = false;
   bool shownOnce_ = false;
   bool unattended_ = false;
+  bool autostart_ = false;
+  bool autostarted_ = false;
   std::string autorunFile_;
   std::vector<std::pair<std::string, TActionFrameTemplate*>> pages_;  // in creation order
   TActionFrameTemplate* currentPage_ = nullptr;

@@ -74,6 +74,19 @@ TEST_F(AutorunWindowTest, ShowsTheLockedTaskListAndRunsItOnStart) {
   EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "the unattended window wrote settings";
 }
 
+TEST_F(AutorunWindowTest, AutostartRunsAtOnceAndClosesAtTheEnd) {
+  test::WriteFile(Path("in.txt"), "b@x.com\r\na@x.com\r\n");
+  TMainForm window(SettingsFile(), WriteJob(Path("in.txt").string(), Path("out.txt").string()));
+  window.SetAutostart(true);
+  window.show();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (window.isVisible()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window did not close";
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(test::ReadFile(Path("out.txt")), "a@x.com\r\nb@x.com\r\n");
+}
+
 TEST_F(AutorunWindowTest, MissingTaskFileIsLogged) {
   const std::string missing = Path("none.aut").string();
   TMainForm window(SettingsFile(), missing);
