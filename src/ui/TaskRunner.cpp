@@ -75,8 +75,9 @@ void TTaskRunner::RunTasks(TMLThread* thread) {
   Completed = Failed = 0;
   Stopped = false;
   TMLProcess& process = engine_.GetProcess();
+  // A stop left over from an earlier run must not end this one before it begins.
+  process.Terminate(false);
   for (size_t n = 0; n < RunList.size(); ++n) {
-    if (process.Terminated() && n > 0) break;
     RunOne(thread, RunList[n], static_cast<int>(n) + 1);
     if (process.Terminated()) {
       Stopped = true;
@@ -108,6 +109,11 @@ void TTaskRunner::RunOne(TMLThread* thread, const TRunEntry& entry, int position
   bool failed = !started || !operation;
   if (!page) process.Log("[" + entry.ActionTitle + "] this version of Brenvik has no action of that name.");
   if (!checkError.empty()) process.Log("[" + entry.ActionTitle + "] " + checkError);
+  // A stop pressed while the page was checked would be cleared when the operation begins.
+  if (process.Terminated()) {
+    OnUiThread(process, [&] { delete page; });
+    return;
+  }
   if (started && operation) {
     bool raised = false;
     StartAction(thread, false, operation, page, [&](const std::string& text) {
