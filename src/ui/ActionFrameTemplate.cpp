@@ -28,18 +28,15 @@
 #include "ui/FrmPreview.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
+
+using namespace qtext;
 
 namespace {
 
 bool processRunning = false;
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string U(const QString& text) { return text.toUtf8().toStdString(); }
-QString T(TTextKey key) { return Q(Text(key)); }
-
-std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(U(name)); }
 
 // The file masks of the options, split at "," and ";" (each piece used as it stands).
 std::vector<std::string> SplitMasks(const std::string& masks) {

@@ -9,14 +9,13 @@
 #include "lang/LangTexts.h"
 #include "ui/Prompter.h"
 #include "ui_FrmCountProgress.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
+using namespace qtext;
 
-QString T(TTextKey key) {
-  return QString::fromUtf8(Text(key).c_str());
-}
+namespace {
 
 QString ElapsedText(qint64 milliseconds) {
   const qint64 seconds = milliseconds / 1000;

@@ -12,12 +12,13 @@
 #include "engine/Errors.h"
 #include "ui/Prompter.h"
 #include "ui_FrmOptions.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
+using namespace qtext;
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 struct TTextField {
   const char* Name;

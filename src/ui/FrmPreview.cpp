@@ -25,19 +25,16 @@
 #include "ui/Icons.h"
 #include "ui/Prompter.h"
 #include "ui_FrmPreview.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
+using namespace qtext;
+
 namespace {
 
-QString Q(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-QString T(TTextKey key) {
-  return Q(Text(key));
 }
 
 // "range" -> "Range": the status words start with a capital and go on in lower case.

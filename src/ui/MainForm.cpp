@@ -36,12 +36,13 @@
 #include "ui/QtControlState.h"
 #include "ui/QtSyncInvoker.h"
 #include "ui/pages/AutoFrame.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
+using namespace qtext;
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 QString FormatElapsed(int seconds) {
   return QStringLiteral("%1:%2:%3")

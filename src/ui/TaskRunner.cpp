@@ -7,12 +7,13 @@
 #include "engine/MailListUtils.h"
 #include "engine/SyncInvoker.h"
 #include "ui/ActionFrameTemplate.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
+using namespace qtext;
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 // Runs `work` on the user-interface thread and waits for it; directly without an invoker.
 void OnUiThread(TMLProcess& process, const std::function<void()>& work) {

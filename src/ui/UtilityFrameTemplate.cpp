@@ -13,15 +13,17 @@
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
 #include "ui_UtilityFrameTemplate.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
+
+using namespace qtext;
 
 namespace {
 QString LastFolder() {
   static QString folder = QString::fromStdString(ProgramDir().string());
   return folder;
 }
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
 }  // namespace
 
 TUtilityFrameTemplate::TUtilityFrameTemplate(QWidget* parent)

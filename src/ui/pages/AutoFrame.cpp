@@ -24,14 +24,13 @@
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
 #include "ui/TaskRunner.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
+using namespace qtext;
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string U(const QString& text) { return text.toUtf8().toStdString(); }
-QString T(TTextKey key) { return Q(Text(key)); }
+namespace {
 
 constexpr const char* kTaskFilter = "Automation Tasks (*.aut);;All Files (*)";
 

@@ -16,17 +16,11 @@
 #include "ui/Prompter.h"
 #include "ui_CleanFrame.h"
 #include "ui_UtilityFrameTemplate.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
-QString T(TTextKey key) {
-  return QString::fromUtf8(Text(key).c_str());
-}
-std::string U(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-}  // namespace
+using namespace qtext;
 
 TFrameClass TCleanFrame::FrameClass() {
   TFrameClass frameClass;

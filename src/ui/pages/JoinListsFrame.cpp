@@ -4,13 +4,11 @@
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
 #include "ui_JoinListsFrame.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
-std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toUtf8().toStdString()); }
-}  // namespace
+using namespace qtext;
 
 TFrameClass TJoinListsFrame::FrameClass() {
   TFrameClass frameClass;

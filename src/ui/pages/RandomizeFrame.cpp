@@ -5,13 +5,11 @@
 #include "lang/LangTexts.h"
 #include "ui_RandomizeFrame.h"
 #include "ui_UtilityFrameTemplate.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
-std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toUtf8().toStdString()); }
-}  // namespace
+using namespace qtext;
 
 TFrameClass TRandomizeFrame::FrameClass() {
   TFrameClass frameClass;

@@ -5,12 +5,11 @@
 #include "lang/LangTexts.h"
 #include "ui_SortFrame.h"
 #include "ui_UtilityFrameTemplate.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
-}  // namespace
+using namespace qtext;
 
 TFrameClass TSortFrame::FrameClass() {
   TFrameClass frameClass;

@@ -8,12 +8,13 @@
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
 #include "ui_SplitFrame.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
+using namespace qtext;
+
 namespace {
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
-std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toUtf8().toStdString()); }
 
 // A whole positive number from a box, or 0.
 uint64_t CountOf(const QLineEdit* edit) {

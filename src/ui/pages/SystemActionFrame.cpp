@@ -8,12 +8,11 @@
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
 #include "ui_SystemActionFrame.h"
+#include "ui/QtText.h"
 
 namespace brenvik {
 
-namespace {
-QString T(TTextKey key) { return QString::fromUtf8(Text(key).c_str()); }
-}  // namespace
+using namespace qtext;
 
 TFrameClass TSystemActionFrame::FrameClass() {
   TFrameClass frameClass;
