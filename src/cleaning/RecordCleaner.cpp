@@ -38,8 +38,7 @@ TRecordCleaner::TRecordCleaner(const TRecordOptions& options, TAddressEmitter& e
   ResetFile();
 }
 
-void TRecordCleaner::ResetFile() {
-  previousRaw_ = 0;
+void TRecordCleaner::ResetLine() {
   line_.clear();
   kept_ = overflow_ = 0;
   quote_ = 0;
@@ -50,6 +49,11 @@ void TRecordCleaner::ResetFile() {
   joinDelimiter_ = 0;
   slotUsed_.fill(false);
   pending_ = false;
+}
+
+void TRecordCleaner::ResetFile() {
+  previousRaw_ = 0;
+  ResetLine();
   fileDelimiter_ = 0;
 }
 
@@ -189,16 +193,7 @@ void TRecordCleaner::CloseField(char delimiter) {
 void TRecordCleaner::EndLine() {
   const size_t length = kept_ + overflow_ + 1;  // the LF included
   if (length > 2 && length <= maxLineLength_ + 2 && !line_.empty() && line_.back() == '\r') FinishRecord();
-  line_.clear();
-  kept_ = overflow_ = 0;
-  quote_ = 0;
-  quoteJustStored_ = false;
-  previousByte_ = 0;
-  field_ = 0;
-  fieldStart_ = 0;
-  joinDelimiter_ = 0;
-  slotUsed_.fill(false);
-  pending_ = false;
+  ResetLine();
   firstLine_ = false;
 }
 

@@ -24,6 +24,8 @@ class TRecordCleaner {
                  std::string& headerLine, TDateFormatter formatDate = {});
 
   // Forgets the line and the quote state (before each input file).
+  // Forgets the line being assembled (its bytes, quote and field state).
+  void ResetLine();
   void ResetFile();
 
   // Handles one block of a file; `headerFlag` when a first line without '@' may be the header.

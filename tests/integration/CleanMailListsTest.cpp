@@ -16,6 +16,7 @@
 #include "engine/FileSystem.h"
 #include "engine/MailListUtils.h"
 #include "support/FaultyFileSystem.h"
+#include "support/EngineTest.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -60,12 +61,10 @@ void WriteZip(const std::filesystem::path& name, const Members& members) {
   WriteArchive(name, members, true);
 }
 
-class CleanMailListsTest : public TTempDirTest {
+class CleanMailListsTest : public test::TEngineTest {
  protected:
   void SetUp() override {
-    TTempDirTest::SetUp();
-    engine_.ApplyOptions();
-    engine_.TempDir = Path("TEMP");
+    TEngineTest::SetUp();
     std::filesystem::create_directories(Path("data"));
     engine_.OutputFile = Data("out.txt");
     engine_.Process->OnLog = [this](TMLProcess&, const std::string& line) { log_ += line + "\n"; };
@@ -96,7 +95,6 @@ class CleanMailListsTest : public TTempDirTest {
     engine_.SortByDomain = byDomain;
   }
 
-  TMailListUtils engine_;
   std::string log_;
 };
 

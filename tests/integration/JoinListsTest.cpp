@@ -8,6 +8,7 @@
 
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
+#include "support/EngineTest.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -19,13 +20,8 @@ using test::TTempDirTest;
 using test::WriteFile;
 using Names = std::vector<std::string>;
 
-class JoinListsTest : public TTempDirTest {
+class JoinListsTest : public test::TEngineTest {
  protected:
-  void SetUp() override {
-    TTempDirTest::SetUp();
-    engine_.ApplyOptions();
-    engine_.TempDir = Path("TEMP");
-  }
   std::string Run(const std::string& first, const std::string& second) {
     WriteFile(Path("first.txt"), first);
     WriteFile(Path("second.txt"), second);
@@ -37,7 +33,6 @@ class JoinListsTest : public TTempDirTest {
     return ReadFile(Path("out.txt"));
   }
 
-  TMailListUtils engine_;
 };
 
 TEST_F(JoinListsTest, LineByLineKeepsUnpairedLinesOfTheChosenSide) {

@@ -12,6 +12,7 @@
 
 #include "engine/MailListUtils.h"
 #include "engine/Random.h"
+#include "support/EngineTest.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -44,17 +45,11 @@ std::string Numbered(int count, const char* prefix = "l") {
   return text;
 }
 
-class RandomizeFilesTest : public TTempDirTest {
+class RandomizeFilesTest : public test::TEngineTest {
  protected:
   void SetUp() override {
-    TTempDirTest::SetUp();
-    engine_.ApplyOptions();
-    engine_.TempDir = Path("TEMP");
+    TEngineTest::SetUp();
     std::filesystem::create_directories(Path("data"));
-  }
-  void TearDown() override {
-    SetFixedRandomSeed(std::nullopt);
-    TTempDirTest::TearDown();
   }
   std::filesystem::path Data(const std::string& name) const { return Path("data") / name; }
   std::filesystem::path AddInput(const std::string& name, const std::string& text) {
@@ -68,7 +63,6 @@ class RandomizeFilesTest : public TTempDirTest {
     EXPECT_EQ(ListDir(Path("TEMP")), Names()) << "block files left behind";
   }
 
-  TMailListUtils engine_;
 };
 
 TEST_F(RandomizeFilesTest, FileSmallerThanOneBlockIsShuffledInPlaceWithBackup) {

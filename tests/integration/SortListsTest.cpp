@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/MailListUtils.h"
+#include "support/EngineTest.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -20,12 +21,10 @@ using test::TTempDirTest;
 using test::WriteFile;
 using Names = std::vector<std::string>;
 
-class SortListsTest : public TTempDirTest {
+class SortListsTest : public test::TEngineTest {
  protected:
   void SetUp() override {
-    TTempDirTest::SetUp();
-    engine_.ApplyOptions();
-    engine_.TempDir = Path("TEMP");
+    TEngineTest::SetUp();
     std::filesystem::create_directories(Path("data"));
   }
 
@@ -53,7 +52,6 @@ class SortListsTest : public TTempDirTest {
     EXPECT_EQ(ListDir(Path("TEMP")), Names()) << "work files left behind";
   }
 
-  TMailListUtils engine_;
 };
 
 TEST_F(SortListsTest, InPlaceRemovesDuplicatesAndKeepsBackup) {

@@ -10,6 +10,7 @@
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "engine/Random.h"
+#include "support/EngineTest.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -28,17 +29,11 @@ std::string Lines(int first, int last) {
   return text;
 }
 
-class SplitFileTest : public TTempDirTest {
+class SplitFileTest : public test::TEngineTest {
  protected:
   void SetUp() override {
-    TTempDirTest::SetUp();
-    engine_.ApplyOptions();
-    engine_.TempDir = Path("TEMP");
+    TEngineTest::SetUp();
     std::filesystem::create_directories(Path("out"));
-  }
-  void TearDown() override {
-    SetFixedRandomSeed(std::nullopt);
-    TTempDirTest::TearDown();
   }
 
   void Run(const std::string& input, const std::string& outputName) {
@@ -50,7 +45,6 @@ class SplitFileTest : public TTempDirTest {
   }
   std::string Part(const std::string& name) const { return ReadFile(Path("out") / name); }
 
-  TMailListUtils engine_;
 };
 
 TEST_F(SplitFileTest, LinesPerPartLeaveTheRestInTheLastPart) {
