@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extension/AsyncChecker.h"
 
+#include "extension/CurlMulti.h"
 #include "extension/KaruExtImpl.h"
 
 namespace brenvik {
@@ -22,6 +23,7 @@ TAsyncChecker::~TAsyncChecker() { owner_.Release(); }
 int32_t TAsyncChecker::ProcessMessages() {
   context_->restart();  // poll() does nothing on a context that ran out of work once
   context_->poll();
+  if (const auto multi = ExistingThreadCurlMulti()) multi->Perform();
   owner_.AfterProcessMessages();
   return quit_.load(std::memory_order_relaxed) ? KARU_E_ABORT : KARU_S_OK;
 }

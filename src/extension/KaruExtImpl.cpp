@@ -7,6 +7,7 @@
 #include "extension/ErrorText.h"
 #include "extension/KaruExtCli.h"
 #include "extension/KaruExtDNSCli.h"
+#include "extension/KaruExtHTTPCli.h"
 #include "shared/KaruText.h"
 
 namespace brenvik {
@@ -110,10 +111,30 @@ int32_t TKaruExtImpl::Terminate() noexcept {
   return KARU_S_OK;
 }
 
-int32_t TKaruExtImpl::StartAPIRequest(const char16_t*) noexcept {
-  // The HTTP client is not part of this library yet; say so instead of pretending.
-  LogError("HTTP requests are not supported by this extension library.");
-  return 1;
+int32_t TKaruExtImpl::StartAPIRequest(const char16_t* sourceLine) noexcept {
+  try {
+    FSourceCSVParser.ParseLine(sourceLine ? std::u16string_view(sourceLine) : std::u16string_view());
+    TColumnValues columns;
+    columns.reserve(static_cast<size_t>(FSourceCSVParser.ColumnCount()));
+    for (int32_t i = 0; i < FSourceCSVParser.ColumnCount(); ++i)
+      columns.push_back(Utf16ToUtf8(FSourceCSVParser.GetColumnValue(i)));
+    auto cli = std::make_shared<TKaruExtHTTPCli>(this, std::move(columns));
+    AddCli(cli);
+    try {
+      cli->Start();
+    } catch (...) {
+      cli->Detach();
+      RemoveCli(cli.get());
+      throw;
+    }
+    return 0;
+  } catch (...) {
+    try {
+      LogError(FormatErrorText(std::current_exception()));
+    } catch (...) {
+    }
+    return 1;
+  }
 }
 
 bool TKaruExtImpl::ParseSource(const std::u16string& line, bool logIt, std::string& firstColumn) {
@@ -224,6 +245,10 @@ void TKaruExtImpl::Log(std::string_view text) {
   if (FLM) FLM->Log(Utf8ToUtf16(text).c_str());
 }
 
+void TKaruExtImpl::WriteOutput(std::string_view line) {
+  if (FLM) FLM->WriteOutput(Utf8ToUtf16(line).c_str());
+}
+
 void TKaruExtImpl::LogError(std::string_view text) {
   if (FLM) FLM->LogError(Utf8ToUtf16(text).c_str());
 }
@@ -237,6 +262,17 @@ void TKaruExtImpl::RemoveCli(const TKaruExtTask* task) {
   std::lock_guard guard(cliLock_);
   const auto it = std::find_if(FCliList.begin(), FCliList.end(), [task](const auto& entry) { return entry.get() == task; });
   if (it != FCliList.end()) FCliList.erase(it);
+}
+
+void TKaruExtImpl::AbortRequests() {
+  // Collected first: aborting a request removes it from the list.
+  std::vector<std::shared_ptr<TKaruExtHTTPCli>> requests;
+  {
+    std::lock_guard guard(cliLock_);
+    for (const auto& task : FCliList)
+      if (auto request = std::dynamic_pointer_cast<TKaruExtHTTPCli>(task)) requests.push_back(std::move(request));
+  }
+  for (const auto& request : requests) request->Abort();
 }
 
 size_t TKaruExtImpl::CliCount() const {
@@ -253,6 +289,7 @@ int32_t TKaruExtImpl::CheckTimeLimit(const TKaruExtSMTPRequest& settings) noexce
 }
 
 void TKaruExtImpl::AfterProcessMessages() {
+  if (Terminated()) AbortRequests();
   const auto limit = std::chrono::seconds(CheckTimeLimit(FSMTPRequest));
   const auto now = TKaruExtCli::TClock::now();
   // Collected first: timing a check out removes it from the list.

@@ -53,10 +53,13 @@ class TKaruExtImpl final : public IKaruExtension {
   // UTF-8 log lines to the host (empty text is ignored by the host).
   void Log(std::string_view text);
   void LogError(std::string_view text);
+  // One result line for the host's main output.
+  void WriteOutput(std::string_view line);
   void AddCli(std::shared_ptr<TKaruExtTask> task);
   void RemoveCli(const TKaruExtTask* task);
-  // The time-out sweep, run after every pump: every check older than CheckTimeLimit()
-  // whole seconds is timed out.
+  // Run after every pump: after Terminate, every HTTP request in flight is aborted (reported as
+  // failed); then the time-out sweep: every check older than CheckTimeLimit() whole seconds is
+  // timed out (HTTP requests have time-outs of their own).
   void AfterProcessMessages();
   // Seconds a check may run: TimeoutCheck when above 0, else 30 for TimeoutConnect <= 0,
   // TimeoutConnect * 2 from 10 on, TimeoutConnect + 10 for 1..9.
@@ -75,6 +78,7 @@ class TKaruExtImpl final : public IKaruExtension {
 
   // Parses the line; false (after the "Empty source line" log when `logIt`) when it has no
   // column. `firstColumn` gets the first column as UTF-8.
+  void AbortRequests();
   bool ParseSource(const std::u16string& line, bool logIt, std::string& firstColumn);
   // Reports an error raised while a check was being started: logged, -3, result 1.
   int32_t StartFailed(const std::u16string& line, const std::exception_ptr& error);

@@ -20,6 +20,14 @@ class TKaruExtHTTPRequest final : public TKaruExtRecord {
   std::string RequestURL;
   TBodyType BodyType = btNone;
   TRawBodyType RawBodyType = rbtText;
+  // Safeguards of the client: seconds to connect, and seconds a transfer may go without
+  // receiving or sending a byte before it fails (0 = no limit).
+  int32_t TimeoutConnect = 15;
+  int32_t TimeoutIdle = 60;
+  // TLS: certificates and host names are verified unless switched off; CAFile adds the
+  // certificates of a private CA (PEM) instead of the system's store.
+  bool VerifyTLS = true;
+  std::string CAFile;
 
   bool ReadSetting(std::string_view name, std::string_view value) override;
   TSettingPairs Settings() const override;

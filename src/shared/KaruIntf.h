@@ -93,7 +93,8 @@ class IKaruExtension : public IKaruUnknown {
   virtual int32_t BeginSource(const char16_t* fileName) noexcept = 0;
   // 1 when no check and no request is in progress, else 0.
   virtual int32_t IsIdle() noexcept = 0;
-  // Raises the stop flag; running checks and requests still run to their end. Returns 0.
+  // Raises the stop flag; running checks still run to their end, HTTP requests in flight are
+  // aborted by the next pump and reported as failed. Returns 0.
   virtual int32_t Terminate() noexcept = 0;
   // Starts one HTTP request for the line: 0 = started, 1 = failed (already logged).
   virtual int32_t StartAPIRequest(const char16_t* sourceLine) noexcept = 0;
