@@ -43,6 +43,10 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "NoDuplicateDomains") engine.Recognition.AddressRules.NoDuplicateDomains = flag();
   else if (name == "AllowAolSpaces") engine.Recognition.AddressRules.AllowAolSpaces = flag();
   else if (name == "Sort") engine.Clean.Sort = flag();
+  else if (name == "SplitMode") engine.SplitMode = static_cast<uint8_t>(number());
+  else if (name == "SplitLines") engine.SplitMin = engine.SplitMax = number();
+  else if (name == "SplitParts") engine.SplitParts = number();
+  else if (name == "SplitOutput") engine.SetSplitOutput(value);
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -114,21 +118,23 @@ int ExtractAddresses(TMailListUtils& engine) {
   return 0;
 }
 
-// The whole Extract And Clean action (extraction, then sort and de-duplication by the fields);
-// prints the duplicates removed to stderr.
-int CleanMailLists(TMailListUtils& engine) {
-  engine.CleanMailLists(nullptr, nullptr);
+// Runs one engine action and prints its closing message to stderr.
+template <void (TMailListUtils::*Action)(brenvik::TMLThread*, brenvik::IProcessOwner*)>
+int RunAction(TMailListUtils& engine) {
+  (engine.*Action)(nullptr, nullptr);
   if (engine.Process->Failed) return 1;
-  std::fprintf(stderr, "CleanMailLists: %s\n", engine.Process->Message.c_str());
+  std::fprintf(stderr, "%s\n", engine.Process->Message.c_str());
   return 0;
 }
 
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
-      {"CleanMailLists", CleanMailLists},
+      {"CleanMailLists", RunAction<&TMailListUtils::CleanMailLists>},
       {"CountLines", CountLines},
       {"ExtractAddresses", ExtractAddresses},
+      {"RandomizeFiles", RunAction<&TMailListUtils::RandomizeFiles>},
       {"SortLists", SortLists},
+      {"SplitFile", RunAction<&TMailListUtils::SplitFile>},
   };
   return operations;
 }
@@ -173,6 +179,8 @@ int main(int argc, char** argv) {
       engine.InputFiles.push_back({argument, false});
     }
   }
+  // Single-input actions (Split File) read InputFile.
+  if (!engine.InputFiles.empty()) engine.InputFile = engine.InputFiles.front().Name;
   try {
     return operation->second(engine);
   } catch (const std::exception& error) {

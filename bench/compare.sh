@@ -143,6 +143,41 @@ case_read_cat() {
   PEER_TEXT='cat > /dev/null'
 }
 
+# "randomize": Randomize Lists of the 10-million-line list into one output, against shuf (which
+# holds the whole list in memory). randomize_1m runs the same on the first million lines, to show
+# that Brenvik's peak RSS stays flat while shuf's grows with the list.
+randomize_case() {
+  INPUTS=("$1")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(RandomizeFiles RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH" "OutputFile=$OUT_B" "$1")
+  RANDOMIZE_INPUT="$1"
+  peer_command() { shuf "$RANDOMIZE_INPUT" -o "$OUT_P"; }
+  PEER_TEXT='shuf'
+  # Same lines, other order: compare the sorted outputs.
+  check_outputs() { cmp -s <(tr -d '\r' < "$OUT_B" | sort -S 1G) <(sort -S 1G "$OUT_P"); }
+}
+case_randomize() { ensure_addresses; randomize_case "$ADDR"; }
+case_randomize_1m() {
+  ensure_addresses
+  ADDR_1M="$DATA/addr1m.txt"
+  [ -s "$ADDR_1M" ] || head -n 1000000 "$ADDR" > "$ADDR_1M"
+  randomize_case "$ADDR_1M"
+}
+
+# "split": Split File of the 10-million-line list into parts of 100,000 lines, against split -l.
+case_split() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/part.txt"; OUT_P="$TMPDIR_BENCH/peer/part."
+  BRENVIK=(SplitFile SplitMode=0 SplitLines=100000 "SplitOutput=$OUT_B" "$ADDR")
+  peer_command() { mkdir -p "$(dirname "$OUT_P")"; split -l 100000 "$ADDR" "$OUT_P"; }
+  PEER_TEXT='split -l 100000'
+  check_outputs() {
+    [ "$(ls "$TMPDIR_BENCH"/part*.txt | wc -l)" -eq "$(ls "$TMPDIR_BENCH/peer" | wc -l)" ] &&
+      cat "$TMPDIR_BENCH"/part*.txt | tr -d '\r' | cmp -s - "$ADDR"
+  }
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
@@ -154,7 +189,8 @@ timed() {
   # function and the variables the cases use.
   if declare -F "$1" > /dev/null; then
     export -f "$1"
-    export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN
+    export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN \
+      RANDOMIZE_INPUT
     set -- bash -c "$1"
   fi
   /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }

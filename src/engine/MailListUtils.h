@@ -20,6 +20,7 @@
 #include "engine/MLThread.h"
 #include "engine/OutFile.h"
 #include "engine/TextSort.h"
+#include "listops/ListProducerSettings.h"
 
 namespace brenvik {
 
@@ -247,6 +248,17 @@ class TMailListUtils : public IMailListUtils {
   // Parses a field list ("*", or "3,1-2" with numbers 1..40) into Fields1 (side 1) or Fields2.
   void SetFieldList(int side, std::string_view text);
   void JoinLists(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Make Sample, Seed Addresses, Build E-Mail List (listops/MakeSample.cpp,
+  // listops/SeedAddresses.cpp, listops/BuildList.cpp): each writes one output file (Build E-Mail
+  // List: numbered ones when split); a previous file goes to ".bak", and after a stop or an error
+  // every previous output file is left as it was.
+  TSampleSettings Sample;
+  TSeedSettings Seed;
+  TBuildListSettings ListBuild;
+  void MakeSample(TMLThread* thread, IProcessOwner* owner);
+  void SeedAddresses(TMLThread* thread, IProcessOwner* owner);
+  void BuildList(TMLThread* thread, IProcessOwner* owner);
 
   // Runs the action skeleton around `body` (see TMLProcess::Run).
   void RunProcess(TMLThread* thread, IProcessOwner* owner, const std::string& name,

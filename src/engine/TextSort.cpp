@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "engine/Errors.h"
@@ -19,6 +20,9 @@ namespace brenvik {
 namespace {
 
 constexpr size_t kFanIn = 5;
+// The random interleave picks by a weighted draw, not by comparing lines, so it can read more
+// files per pass; 16 one-megabyte read buffers keep its memory small and fixed.
+constexpr size_t kInterleaveFanIn = 16;
 
 std::string FileText(const TFileName& input) { return "file \"" + input.string() + "\"\r\n"; }
 
@@ -354,18 +358,20 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
       }
       merger.Written = 0;  // after the last pass: the lines of the result
       const size_t count = files.size();
-      const bool carry = count % kFanIn == 1;
+      const size_t fanIn = plan.Mode == TMergeMode::Interleave ? kInterleaveFanIn : kFanIn;
+      const bool carry = count % fanIn == 1;
       const size_t grouped = carry ? count - 1 : count;
       next.clear();
-      for (size_t begin = 0; begin < grouped; begin += kFanIn) {
-        const size_t end = std::min(begin + kFanIn, grouped);
+      for (size_t begin = 0; begin < grouped; begin += fanIn) {
+        const size_t end = std::min(begin + fanIn, grouped);
         std::vector<std::unique_ptr<TTempFile>> inputs;
         std::vector<uint64_t> weights;
         uint32_t headers = 0;
         uint64_t groupBytes = 0;
         std::string names;
         for (size_t k = begin; k < end; ++k) {
-          if (plan.Mode == TMergeMode::Interleave) weights.push_back(CountFileLines(files[k].Name));
+          if (plan.Mode == TMergeMode::Interleave)
+            weights.push_back(files[k].Lines != kUnknownLines ? files[k].Lines : CountFileLines(files[k].Name));
           groupBytes += FileSize(files[k].Name);
           if (files[k].Header) headers |= 1u << (k - begin);
           if (!names.empty()) names += ", ";
@@ -382,6 +388,9 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
         }
         const TFileName output = NextWorkName();
         next.push_back({output, false, begin == 0 && plan.WriteHeader && files.front().Header});
+        // An interleaved group holds exactly its inputs' lines: the next pass need not count them.
+        if (plan.Mode == TMergeMode::Interleave)
+          next.back().Lines = std::accumulate(weights.begin(), weights.end(), uint64_t{0});
         if (plan.Progress == TProgressStyle::Bytes && Process)
           Process->BeginStage("\r\nMerging Files " + names + " ...", static_cast<int64_t>(groupBytes));
         const auto check = [&](uint64_t bytes) {

@@ -103,7 +103,9 @@ class TTextSort {
     TFileName Name;
     bool Kept = false;    // a user's file: never deleted
     bool Header = false;  // starts with a header line
+    uint64_t Lines = kUnknownLines;  // Interleave: the file's line count when known
   };
+  static constexpr uint64_t kUnknownLines = ~uint64_t{0};
   enum class TProgressStyle { Groups, Bytes };
   struct TMergePlan {
     TMergeMode Mode = TMergeMode::Keep;

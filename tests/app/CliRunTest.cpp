@@ -32,27 +32,48 @@ struct TSortTask {
   bool Checked = true;
 };
 
+// Any task: its action, description, tick and the state lines of its page's section.
+struct TTask {
+  std::string ActionTitle;
+  std::string Description;
+  std::vector<std::string> State;
+  bool Checked = true;
+};
+
+std::string Quoted(const std::string& value) { return TStringStore::EncodeValue(value); }
+
+TTask SortListsTask(const TSortTask& task) {
+  TTask result{task.ActionTitle, task.Description, {}, task.Checked};
+  result.State.push_back(std::string("chkRemoveDuplicates.Checked=") + (task.RemoveDuplicates ? "True" : "False"));
+  result.State.push_back(std::string("chkSameAsInput.Checked=") + (task.Output.empty() ? "True" : "False"));
+  for (size_t i = 0; i < task.Inputs.size(); ++i) {
+    result.State.push_back("lvInputFiles.Items[" + std::to_string(i) + "]=" + Quoted(task.Inputs[i]));
+    result.State.push_back("lvInputFiles.Checked[" + std::to_string(i) + "]=True");
+  }
+  result.State.push_back("txtOutputFileName.Text=" + Quoted(task.Output));
+  return result;
+}
+
 class CliRunTest : public test::TTempDirTest {
  protected:
   // Writes a task file of `tasks` and returns its path.
-  std::string WriteTaskFile(const std::vector<TSortTask>& tasks) {
+  std::string WriteTaskFile(const std::vector<TTask>& tasks) {
     TTaskFile file;
     for (const auto& task : tasks) {
       const int index = file.AddTask(task.ActionTitle, task.ActionTitle, task.Description);
       file.Tasks[index].Checked = task.Checked;
       file.Lines.push_back("");
       file.Lines.push_back("[" + file.Tasks[index].SectionId + "]");
-      file.Lines.push_back(std::string("chkRemoveDuplicates.Checked=") + (task.RemoveDuplicates ? "True" : "False"));
-      file.Lines.push_back(std::string("chkSameAsInput.Checked=") + (task.Output.empty() ? "True" : "False"));
-      for (size_t i = 0; i < task.Inputs.size(); ++i) {
-        file.Lines.push_back("lvInputFiles.Items[" + std::to_string(i) + "]=" + TStringStore::EncodeValue(task.Inputs[i]));
-        file.Lines.push_back("lvInputFiles.Checked[" + std::to_string(i) + "]=True");
-      }
-      file.Lines.push_back("txtOutputFileName.Text=" + TStringStore::EncodeValue(task.Output));
+      file.Lines.insert(file.Lines.end(), task.State.begin(), task.State.end());
     }
     const std::string name = Path("job.aut").string();
     file.Save(name);
     return name;
+  }
+  std::string WriteTaskFile(const std::vector<TSortTask>& tasks) {
+    std::vector<TTask> converted;
+    for (const auto& task : tasks) converted.push_back(SortListsTask(task));
+    return WriteTaskFile(converted);
   }
 
   // Starts `brenvik-cli run taskFile` without any display, standard output into out.txt.
@@ -97,6 +118,21 @@ TEST_F(CliRunTest, ChainedTasksRunInOrderEachSeeingTheOutputsBeforeIt) {
   EXPECT_EQ(ReadFile(list), ReadFile(FixturePath("sortlists/list.txt")));
   const std::string out = Output();
   EXPECT_NE(out.find("Process completed."), std::string::npos) << out;
+}
+
+TEST_F(CliRunTest, SortThenSplitChainHandsTheSortedListToTheSplit) {
+  WriteFile(Path("list.txt"), "dave@example.net\r\nalice@example.com\r\ncarol@example.com\r\n"
+                              "alice@example.com\r\nbob@example.org\r\n");
+  const std::string sorted = Path("sorted.txt").string();
+  const TTask sort = SortListsTask({{Path("list.txt").string()}, sorted, true, "sort"});
+  const TTask split{"Split File", "split", {"txtInputFileName.Text=" + Quoted(sorted),
+                                            "txtOutputFileName.Text=" + Quoted(Path("part.txt").string()),
+                                            "rbNumberOfAddresses.Checked=True", "txtNumberOfAddresses.Text='2'"}};
+  EXPECT_EQ(Run(WriteTaskFile(std::vector<TTask>{sort, split})), 0) << Output();
+  EXPECT_EQ(ReadFile(Path("part0001.txt")), "alice@example.com\r\nbob@example.org\r\n");
+  EXPECT_EQ(ReadFile(Path("part0002.txt")), "carol@example.com\r\ndave@example.net\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("part0003.txt"))) << "an empty last part";
+  EXPECT_NE(Output().find("Split File"), std::string::npos) << Output();
 }
 
 TEST_F(CliRunTest, TaskThatCannotStartRefusesTheRunAndNamesIt) {
