@@ -79,12 +79,15 @@ struct TJoinInput {
 }  // namespace
 
 void TMailListUtils::SetFieldList(int side, std::string_view text) {
-  TFieldList& list = side == 1 ? Fields1 : Fields2;
-  list = TFieldList();
+  (side == 1 ? Fields1 : Fields2) = ParseFieldListText(text);
+}
+
+TMailListUtils::TFieldList TMailListUtils::ParseFieldListText(std::string_view text) {
+  TFieldList list;
   if (Trim(text) == "*") {
     list.All = true;
     for (int i = 0; i < kMaxJoinFields; ++i) list.Fields.push_back(i);
-    return;
+    return list;
   }
   while (!text.empty() && list.Fields.size() < kMaxJoinFields) {
     const size_t comma = text.find(',');
@@ -96,6 +99,7 @@ void TMailListUtils::SetFieldList(int side, std::string_view text) {
     if (from == 0 || to == 0 || to < from) continue;
     for (int k = from; k <= to && list.Fields.size() < kMaxJoinFields; ++k) list.Fields.push_back(k - 1);
   }
+  return list;
 }
 
 namespace {

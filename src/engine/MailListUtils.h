@@ -12,6 +12,7 @@
 
 #include "cleaning/AddressRecognition.h"
 #include "cleaning/CleanSettings.h"
+#include "cleaning/MiscSettings.h"
 #include "engine/BlockReader.h"
 #include "engine/EngineOptions.h"
 #include "engine/FileOps.h"
@@ -247,6 +248,8 @@ class TMailListUtils : public IMailListUtils {
   TFieldList Fields1, Fields2;
   // Parses a field list ("*", or "3,1-2" with numbers 1..40) into Fields1 (side 1) or Fields2.
   void SetFieldList(int side, std::string_view text);
+  // The same parse into a list of its own.
+  static TFieldList ParseFieldListText(std::string_view text);
   void JoinLists(TMLThread* thread, IProcessOwner* owner);
 
   // --- Make Sample, Seed Addresses, Build E-Mail List (listops/MakeSample.cpp,
@@ -259,6 +262,14 @@ class TMailListUtils : public IMailListUtils {
   void MakeSample(TMLThread* thread, IProcessOwner* owner);
   void SeedAddresses(TMLThread* thread, IProcessOwner* owner);
   void BuildList(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Misc. Utilities (cleaning/MiscUtilities.cpp): the line utilities of Misc.Mode over
+  // InputFiles into OutputFile, or in place when it is empty (not for MiscExtract). Result files
+  // are replaced only when the run completes; a stop leaves them as they were.
+  TMiscSettings Misc;
+  void MiscExtract(TMLThread* thread, IProcessOwner* owner);
+  void MiscReplace(TMLThread* thread, IProcessOwner* owner);
+  void MiscConvertLineBreaks(TMLThread* thread, IProcessOwner* owner);
 
   // Runs the action skeleton around `body` (see TMLProcess::Run).
   void RunProcess(TMLThread* thread, IProcessOwner* owner, const std::string& name,
