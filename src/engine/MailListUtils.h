@@ -13,6 +13,7 @@
 #include "cleaning/AddressRecognition.h"
 #include "cleaning/CleanSettings.h"
 #include "cleaning/MiscSettings.h"
+#include "cleaning/ExtractSettings.h"
 #include "engine/BlockReader.h"
 #include "engine/EngineOptions.h"
 #include "engine/FileOps.h"
@@ -130,6 +131,13 @@ class TMailListUtils : public IMailListUtils {
   // files beside it), then sorts, de-duplicates and thins it. Result files are replaced only
   // when the run completes; a stop or an error leaves every earlier result file as it was.
   void CleanMailLists(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Extract Domains / Extract IPs (cleaning/ExtractDomains.cpp, cleaning/ExtractIPs.cpp):
+  // items found in any text, one per line in OutputFile, sorted when Extract.Sort is on. The
+  // domain tables are Recognition.DomainTables.
+  TExtractSettings Extract;
+  void ExtractDomains(TMLThread* thread, IProcessOwner* owner);
+  void ExtractIPs(TMLThread* thread, IProcessOwner* owner);
 
   // The network extension's bridge: the engine's IKaru, the extension object (created with the
   // engine when the library is loaded) and the engine's own extension settings records.
