@@ -143,6 +143,14 @@ class TMailListUtils : public IMailListUtils {
   // engine when the library is loaded) and the engine's own extension settings records.
   std::unique_ptr<TKaruBridge> Karu;
 
+  // --- Call API (netverify/CallAPI.cpp): one HTTP request per line of InputFile through the
+  // extension (templates Karu->HTTPRequest and Karu->HTTPResponse), the result lines into
+  // OutputFile. Requests start at most RequestsPerSecond per calendar second and
+  // RequestsPerMinute per calendar minute (0 = no limit).
+  int32_t RequestsPerSecond = 2;
+  int32_t RequestsPerMinute = 30;
+  void CallAPI(TMLThread* thread, IProcessOwner* owner);
+
   // --- shared operations
   // Work-file name in TempDir: prefix + thread id + "_" + counter.
   TFileName TempName(std::string_view prefix, uint64_t counter) const;

@@ -2,6 +2,7 @@
 #include "net/LoopbackHttp.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -52,7 +53,8 @@ bool Accepts(const std::string& address, uint16_t port) {
   return connected;
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// Starts `args` (argv[0] searched in PATH); `quiet`: its output goes to /dev/null.
+pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
   for (auto& arg : copy) argv.push_back(arg.data());
@@ -64,6 +66,11 @@ pid_t Spawn(const std::vector<std::string>& args) {
     // A server must not outlive a test that dies without running its destructors.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    if (quiet) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -73,7 +80,7 @@ pid_t Spawn(const std::vector<std::string>& args) {
 }  // namespace
 
 void RunTool(const std::vector<std::string>& args) {
-  const pid_t pid = Spawn(args);
+  const pid_t pid = Spawn(args, true);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("command failed: " + args.front() + " " + args[1]);
@@ -99,7 +106,8 @@ TNginx::TNginx(const std::filesystem::path& dir, std::string address)
   while (httpsPort_ == httpPort_);
   WriteConfig();
   pid_ = Spawn({"nginx", "-p", dir_.string() + "/", "-c", (dir_ / "nginx.conf").string(), "-e",
-                (dir_ / "error.log").string()});
+                (dir_ / "error.log").string()},
+               false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Accepts(address_, httpPort_) || !Accepts(address_, httpsPort_)) {
     int status = 0;
