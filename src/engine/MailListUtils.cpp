@@ -57,6 +57,7 @@ void TMailListUtils::ApplyOptions() {
   SortByDomain = false;
   MultiColumn = false;
   CountDuplicatesMode = 0;
+  LowerCaseBeforeHashing = false;
   Delimiter = ',';
   if (OutBuffer.size() != OutBlockSize) OutBuffer.assign(OutBlockSize, 0);
   OutLength = 0;

@@ -23,6 +23,7 @@
 #include "engine/OutFile.h"
 #include "engine/TextSort.h"
 #include "listops/ListProducerSettings.h"
+#include "listops/AddressEndingList.h"
 
 namespace brenvik {
 
@@ -195,7 +196,8 @@ class TMailListUtils : public IMailListUtils {
                           bool unique, int keyType = keyNone);
   bool MergeIntoMasterBy(const TFileName& master, const std::vector<TFileName>& others,
                          const TFileName& newLinesFile, bool shortBackup, std::string_view delimiters = {});
-  bool RemoveFromMasterBy(const TFileName& master, const std::vector<TFileName>& others,
+  // `output` empty: the result replaces the master.
+  bool RemoveFromMasterBy(const TFileName& master, const TFileName& output, const std::vector<TFileName>& others,
                           const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
                           bool shortBackup, int keyType = keyNone);
   bool RandomizeRuns(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup);
@@ -267,6 +269,22 @@ class TMailListUtils : public IMailListUtils {
   // The same parse into a list of its own.
   static TFieldList ParseFieldListText(std::string_view text);
   void JoinLists(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Merge E-Mail Lists and Remove Addresses (listops/MergeLists.cpp,
+  // listops/RemoveAddresses.cpp). InputFiles holds the new files / the suppression files,
+  // OutputFile the new-lines output / the new master.
+  TFileName MasterFile;        // Merge: empty = a temporary master
+  TFileName RemovedFile;       // Remove: the removed lines; empty = only counted
+  bool SortInputFiles = true;  // sort and de-duplicate each input in place first
+  bool SortMasterFile = true;
+  std::string CustomDelimiters;  // Merge: bytes read as "," while the inputs are sorted
+  int DigestType = keyNone;      // Remove: keyNone or keyMD5..keySHA512
+  // Remove: a plain address is lower-cased before its digest is computed.
+  bool LowerCaseBeforeHashing = false;
+  // Remove: the address endings whose lines go (the Filter action's domain-ending list too).
+  TAddressEndingList DomainEndings;
+  void MergeLists(TMLThread* thread, IProcessOwner* owner);
+  void RemoveAddresses(TMLThread* thread, IProcessOwner* owner);
 
   // --- Make Sample, Seed Addresses, Build E-Mail List (listops/MakeSample.cpp,
   // listops/SeedAddresses.cpp, listops/BuildList.cpp): each writes one output file (Build E-Mail

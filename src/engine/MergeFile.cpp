@@ -94,15 +94,16 @@ void TMergeFile::CloseSideOutputs() {
   if (removed_) removed_->Close();
 }
 
+bool IDomainCoverage::CoversLine(std::string_view line) const {
+  const size_t at = line.find('@');
+  if (at == std::string_view::npos) return false;
+  size_t end = at + 1;
+  while (end < line.size() && line[end] != ',' && line[end] != '\t') ++end;
+  return Covers(line.substr(at + 1, end - at - 1));
+}
+
 bool TMergeFile::DomainCovered(const TLineRef& line) const {
-  if (!DomainList) return false;
-  const char* at = static_cast<const char*>(std::memchr(line.Text, '@', line.LineLength));
-  if (!at) return false;
-  const char* start = at + 1;
-  const char* end = line.Text + line.LineLength;
-  const char* p = start;
-  while (p < end && *p != ',' && *p != '\t') ++p;
-  return DomainList->Covers(std::string_view(start, static_cast<size_t>(p - start)));
+  return DomainList && DomainList->CoversLine(std::string_view(line.Text, line.LineLength));
 }
 
 void TMergeFile::WriteRemoved(const TLineRef& line) {

@@ -21,6 +21,10 @@ class IDomainCoverage {
   virtual ~IDomainCoverage() = default;
   // `domain` is the text after the "@" of a line's address, up to its field end.
   virtual bool Covers(std::string_view domain) const = 0;
+  // Whether a whole line (without its line end) is to be removed. By default: Covers() of the
+  // text after its first "@" up to the field end; false without "@". A list that tests other
+  // parts of the line overrides it.
+  virtual bool CoversLine(std::string_view line) const;
 };
 
 // What a merge does with the lines it picks.

@@ -24,6 +24,7 @@ TLineKeyOptions TMailListUtils::SortKeysFor(int keyType, std::string_view delimi
   keys.Delimiters = std::string(delimiters);
   if (keyType >= keyMD5 && keyType <= keyPadded) {
     keys.KeyType = keyType;
+    keys.LowerCaseAddresses = LowerCaseBeforeHashing && keyType <= keySHA512;
     if (MultiColumn && SortByColumn >= 1) {
       keys.Column = SortByColumn;
     } else if (MultiColumn) {
@@ -98,10 +99,11 @@ bool TMailListUtils::MergeIntoMasterBy(const TFileName& master, const std::vecto
                                          KeepHeaders);
 }
 
-bool TMailListUtils::RemoveFromMasterBy(const TFileName& master, const std::vector<TFileName>& others,
-                                        const TFileName& removedFile, const IDomainCoverage* domainList,
-                                        bool addressOnly, bool shortBackup, int keyType) {
-  return PrepareSorter(keyType).RemoveFromMaster(master, others, removedFile, domainList, addressOnly,
+bool TMailListUtils::RemoveFromMasterBy(const TFileName& master, const TFileName& output,
+                                        const std::vector<TFileName>& others, const TFileName& removedFile,
+                                        const IDomainCoverage* domainList, bool addressOnly, bool shortBackup,
+                                        int keyType) {
+  return PrepareSorter(keyType).RemoveFromMaster(master, output, others, removedFile, domainList, addressOnly,
                                                  SortKeysFor(keyType), shortBackup, KeepHeaders);
 }
 

@@ -118,6 +118,7 @@ TLineKeyer::TLineKeyer(const TLineKeyOptions& options) : options_(options) {
     digest_->Size = static_cast<size_t>(EVP_MD_get_size(digest_->Md));
     digest_->Context = EVP_MD_CTX_new();
     if (!digest_->Context) throw EBrenvikError("Out of memory");
+    if (options_.LowerCaseAddresses) lowered_ = std::make_unique_for_overwrite<char[]>(kMaxLineLength);
   }
 }
 
@@ -201,6 +202,13 @@ void TLineKeyer::AppendKeyText(char* text, TLineRef& line, size_t keyStart, size
       line.KeyStart = static_cast<uint16_t>(keyStart + 2);
       line.KeyMark = static_cast<uint16_t>(keyStart + 3);
       return;
+    }
+    if (lowered_ && std::memchr(key, '@', n)) {
+      for (size_t i = 0; i < n; ++i) {
+        const char c = key[i];
+        lowered_[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+      }
+      key = lowered_.get();
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

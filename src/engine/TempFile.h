@@ -37,6 +37,10 @@ struct TLineKeyOptions {
   int Column = 0;               // >= 1: KeyStart = start of column N (fields end at "," or TAB)
   bool CutAtDelimiter = false;  // the line itself ends at its first "," or TAB
   int KeyType = keyNone;        // TKeyType
+  // Digest keys: a key holding "@" is lower-cased (A-Z) before its digest is computed, because
+  // hashed lists are usually made from lower-cased addresses. Keys that are digests stay as
+  // they are.
+  bool LowerCaseAddresses = false;
 };
 
 // Translation map and key computation, shared by the line source and the sorter's hooked mode.
@@ -76,6 +80,7 @@ class TLineKeyer {
   bool onlyZero_ = true;
   struct TDigest;
   std::unique_ptr<TDigest> digest_;
+  std::unique_ptr<char[]> lowered_;  // LowerCaseAddresses: the lower-cased key
 };
 
 // Reads a line file for the sorter and the merger, line by line, through the file-system seam

@@ -548,45 +548,67 @@ bool TTextSort::MergeIntoMaster(const TFileName& master, const std::vector<TFile
   return MergeUserFiles(std::move(inputs), master, merger, plan, keys, shortBackup);
 }
 
-bool TTextSort::RemoveFromMaster(const TFileName& master, const std::vector<TFileName>& others,
-                                 const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
-                                 const TLineKeyOptions& keys, bool shortBackup, bool hasHeader) {
+bool TTextSort::RemoveFromMaster(const TFileName& master, const TFileName& output,
+                                 const std::vector<TFileName>& others, const TFileName& removedFile,
+                                 const IDomainCoverage* domainList, bool addressOnly, const TLineKeyOptions& keys,
+                                 bool shortBackup, bool hasHeader) {
   ResetCounters();
+  const TFileName& target = output.empty() ? master : output;
   TMergeFile merger(Compare, TMergeMode::Subtract);
   merger.DomainList = domainList;
   merger.AddressOnly = addressOnly;
-  merger.OpenSideOutputs({}, removedFile);
   std::vector<TMergeInput> inputs{{master, true, hasHeader}};
-  for (const auto& name : others) inputs.push_back({name, true, hasHeader});
+  if (others.size() >= kFanIn) {
+    const TFileName suppression = MergeSuppression(others, keys, hasHeader);
+    if (suppression.empty()) return false;
+    inputs.push_back({suppression, false, hasHeader});
+  } else {
+    for (const auto& name : others) inputs.push_back({name, true, hasHeader});
+  }
+  merger.OpenSideOutputs({}, removedFile);
   TMergePlan plan;
   plan.WriteHeader = hasHeader;
-  // A master alone still passes through the merge: its covered domains must go.
-  if (inputs.size() == 1 && domainList) {
-    ResetCounters();
+  // A master alone still passes through the merge: its covered domains must go, and the master
+  // itself must never be moved onto another target.
+  if (inputs.size() == 1) {
     if (Stopped()) return false;
     if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
     std::vector<std::unique_ptr<TTempFile>> single;
     single.push_back(std::make_unique<TTempFile>(master, keys, true));
     single.front()->IsMaster = true;
-    const TFileName output = NextWorkName();
+    const TFileName result = NextWorkName();
     bool completed = false;
     try {
-      completed = merger.MergeGroup(single, output, hasHeader ? 1u : 0u, hasHeader,
+      completed = merger.MergeGroup(single, result, hasHeader ? 1u : 0u, hasHeader,
                                     [&](uint64_t) { return !Stopped(); });
+      merger.CloseSideOutputs();
     } catch (...) {
-      DeleteWorkFiles({output});
+      DeleteWorkFiles({result});
       throw;
     }
-    merger.CloseSideOutputs();
     Written = merger.Written;
     Removed = merger.Removed;
     if (!completed) {
-      DeleteWorkFiles({output});
+      DeleteWorkFiles({result});
       return false;
     }
-    return FinishMerge(output, master, shortBackup);
+    return FinishMerge(result, target, shortBackup);
   }
-  return MergeUserFiles(std::move(inputs), master, merger, plan, keys, shortBackup);
+  return MergeUserFiles(std::move(inputs), target, merger, plan, keys, shortBackup);
+}
+
+TFileName TTextSort::MergeSuppression(const std::vector<TFileName>& files, const TLineKeyOptions& keys,
+                                      bool hasHeader) {
+  if (Stopped()) return {};
+  if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
+  TMergeFile merger(Compare, TMergeMode::Unique);
+  std::vector<TMergeInput> inputs;
+  for (const auto& name : files) inputs.push_back({name, true, hasHeader});
+  TMergePlan plan;
+  plan.Mode = TMergeMode::Unique;
+  plan.Progress = TProgressStyle::Bytes;
+  plan.WriteHeader = hasHeader;
+  return MergePasses(std::move(inputs), merger, plan, keys);
 }
 
 bool TTextSort::MergeRandomMin(const std::vector<TFileName>& files, const TFileName& output,

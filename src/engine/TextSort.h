@@ -81,11 +81,13 @@ class TTextSort {
   bool MergeIntoMaster(const TFileName& master, const std::vector<TFileName>& others,
                        const TFileName& newLinesFile, const TLineKeyOptions& keys, bool shortBackup,
                        bool hasHeader = false);
-  // Keeps the master lines whose key is in none of the sorted `others` and whose domain
+  // Keeps the master lines whose key is in none of the sorted `others` and whose line
   // `domainList` (may be null) does not cover; removed master lines go to `removedFile` when
-  // named (only the text before the first "," or TAB with `addressOnly`). The master is
-  // replaced by protocol B; the inputs stay.
-  bool RemoveFromMaster(const TFileName& master, const std::vector<TFileName>& others,
+  // named (only the text before the first "," or TAB with `addressOnly`). The result replaces
+  // `output` (empty: the master) by protocol B; the inputs stay. More than four `others` are
+  // first merged into one de-duplicated work file, so that one subtraction pass sees the master
+  // first and the removed lines come out in order.
+  bool RemoveFromMaster(const TFileName& master, const TFileName& output, const std::vector<TFileName>& others,
                         const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
                         const TLineKeyOptions& keys, bool shortBackup, bool hasHeader = false);
   // Merges sorted files taking equal keys in random order; every line is written. The inputs
@@ -123,6 +125,8 @@ class TTextSort {
   TFileName MergePasses(std::vector<TMergeInput> files, TMergeFile& merger, const TMergePlan& plan,
                         const TLineKeyOptions& keys);
   bool FinishMerge(const TFileName& result, const TFileName& target, bool shortBackup);
+  // Merges the sorted user files `files` into one de-duplicated work file; empty when stopped.
+  TFileName MergeSuppression(const std::vector<TFileName>& files, const TLineKeyOptions& keys, bool hasHeader);
   bool MergeUserFiles(std::vector<TMergeInput> files, const TFileName& target, TMergeFile& merger,
                       TMergePlan plan, const TLineKeyOptions& keys, bool shortBackup);
   bool WriteRuns(TSortMode mode, const TFileName& input, const TLineKeyOptions& keys, bool hasHeader);

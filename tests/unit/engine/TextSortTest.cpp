@@ -574,11 +574,11 @@ TEST_F(MergeTest, RemoveFromMasterSubtractsKeysAndCoveredDomains) {
   }
   TEndingList endings;
   sorter_.Compare = TSortOrder(TOrderKind::AddressField);
-  EXPECT_TRUE(sorter_.RemoveFromMaster(W("master.txt"), others, W("removed.txt"), &endings, true,
+  EXPECT_TRUE(sorter_.RemoveFromMaster(W("master.txt"), {}, others, W("removed.txt"), &endings, true,
                                        DomainKeys(true), true));
   EXPECT_EQ(ReadFile(W("master.txt")), Crlf({"d@x.com,5", "nokey"}));
-  EXPECT_EQ(ReadFile(W("removed.txt")), Crlf({"b@spam.com", "c@mail.spam.com", "e@x.com", "a@x.com", "a@x.com"}))
-      << "removed master lines, address only";
+  EXPECT_EQ(ReadFile(W("removed.txt")), Crlf({"a@x.com", "a@x.com", "b@spam.com", "c@mail.spam.com", "e@x.com"}))
+      << "removed master lines, address only, in order: the suppression files were merged first";
   EXPECT_EQ(sorter_.Removed, 5u);
   EXPECT_EQ(sorter_.Written, 2u);
   EXPECT_FALSE(std::filesystem::exists(W("master.$$$")));
