@@ -21,12 +21,18 @@ void MarkLineEnds(const char* data, size_t length, uint64_t* bitmap) noexcept;
 // LF, which is skipped: no other line can start with an LF.) A line longer than `maxLineLength` bytes is dropped whole, also when it spans blocks.
 // A finished line is handed to the callback as (char* text, size_t length) without its line
 // end; the text lies in the caller's block or in the assembler's own buffer and may be changed
-// in place, but is valid only during the call.
+// in place, but is valid only during the call. Callers that report over-long lines pass an
+// `onTooLong()` callback, called once for each line that is dropped for its length.
 //
 // Invariant: `pendingTotal_` bytes of an unfinished line have been seen since the last line
 // end; the first min(pendingTotal_, maxLineLength + 2) of them are in `pending_`.
 class TLineAssembler {
  public:
+  // The default over-long line callback: such lines are simply dropped.
+  struct TIgnoreTooLong {
+    void operator()() const noexcept {}
+  };
+
   explicit TLineAssembler(size_t maxLineLength = 2048) { SetMaxLineLength(maxLineLength); }
 
   void SetMaxLineLength(size_t maxLineLength) {
@@ -45,8 +51,8 @@ class TLineAssembler {
   // The next line that would be handed on is stored in `*header` instead.
   void CaptureHeader(std::string* header) noexcept { header_ = header; }
 
-  template <class TOnLine>
-  void Feed(char* data, size_t length, TOnLine&& onLine) {
+  template <class TOnLine, class TOnTooLong = TIgnoreTooLong>
+  void Feed(char* data, size_t length, TOnLine&& onLine, TOnTooLong&& onTooLong = TOnTooLong{}) {
     const size_t words = (length + 63) / 64;
     if (bitmap_.size() < words) bitmap_.resize(words);
     MarkLineEnds(data, length, bitmap_.data());
@@ -60,7 +66,7 @@ class TLineAssembler {
       if (!mask) break;
       char* const lineEnd = data + w * 64 + static_cast<size_t>(__builtin_ctzll(mask));
       mask &= mask - 1;
-      Finished(lineStart, lineEnd, onLine);
+      Finished(lineStart, lineEnd, onLine, onTooLong);
       lineStart = lineEnd + 1;
     }
     // The hot path: whole lines inside the block, handed on where they stand. Line-end
@@ -74,6 +80,7 @@ class TLineAssembler {
       const size_t skip = *lineStart == '\n';
       const size_t n = static_cast<size_t>(lineEnd - lineStart) - skip;
       if (n - 1 < maxLength) onLine(lineStart + skip, n);  // n == 0 wraps around: empty lines are dropped
+      else if (n != 0) onTooLong();
       lineStart = lineEnd + 1;
     }
     ++w;
@@ -87,6 +94,7 @@ class TLineAssembler {
         const size_t skip = *lineStart == '\n';
         const size_t n = static_cast<size_t>(lineEnd - lineStart) - skip;
         if (n - 1 < maxLength) onLine(lineStart + skip, n);
+        else if (n != 0) onTooLong();
         lineStart = lineEnd + 1;
       }
     }
@@ -94,12 +102,13 @@ class TLineAssembler {
   }
 
   // Ends a pending line as if a line end followed (at the end of the last block).
-  template <class TOnLine>
-  void Finish(TOnLine&& onLine) {
+  template <class TOnLine, class TOnTooLong = TIgnoreTooLong>
+  void Finish(TOnLine&& onLine, TOnTooLong&& onTooLong = TOnTooLong{}) {
     if (pendingTotal_ == 0) return;
     const size_t total = pendingTotal_;
     pendingTotal_ = 0;
     if (total <= maxLineLength_) Emit(pending_.data(), total, onLine);
+    else onTooLong();
   }
 
  private:
@@ -131,18 +140,20 @@ class TLineAssembler {
     pendingTotal_ += n;
   }
 
-  template <class TOnLine>
-  void Finished(char* lineStart, char* lineEnd, TOnLine& onLine) {
+  template <class TOnLine, class TOnTooLong>
+  void Finished(char* lineStart, char* lineEnd, TOnLine& onLine, TOnTooLong& onTooLong) {
     if (pendingTotal_ == 0) {
       if (lineStart < lineEnd && *lineStart == '\n') ++lineStart;
       const size_t n = static_cast<size_t>(lineEnd - lineStart);
       if (n != 0 && n <= maxLineLength_) Emit(lineStart, n, onLine);
+      else if (n != 0) onTooLong();
       return;
     }
     Append(lineStart, lineEnd);
     const size_t total = pendingTotal_;
     pendingTotal_ = 0;
     if (total <= maxLineLength_) Emit(pending_.data(), total, onLine);
+    else onTooLong();
   }
 
   template <class TOnLine>

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/Random.h"
 #include "engine/SyncInvoker.h"
@@ -125,19 +126,42 @@ std::string FormatCount(uint64_t value) {
   return result;
 }
 
+namespace {
+
+__extension__ using TUInt128 = unsigned __int128;
+
+std::string DecimalText(TUInt128 value) {
+  char digits[40];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  return std::string(std::make_reverse_iterator(digits + n), std::make_reverse_iterator(digits));
+}
+
+}  // namespace
+
 std::string FormatPercent(uint64_t total, uint64_t part) {
   if (total == 0) return "NaN";
-  const long double value = static_cast<long double>(part) * 100.0L / static_cast<long double>(total);
-  // Two decimals normally; below 0.01 as many as it takes to show the first significant digit.
+  // Exact integer arithmetic: p = scaled / total. A binary floating value cannot tell decimal
+  // halves such as 0.0015 from their neighbours, and the rounding must be half to even.
+  const TUInt128 scaled = static_cast<TUInt128>(part) * 100;
+  // Two decimals normally; below 0.01 as many as it takes to reach the first non-zero digit.
   int decimals = 2;
-  if (value > 0 && value < 0.01L) {
-    while (decimals < 18 && value * std::pow(10.0L, decimals) < 1.0L) ++decimals;
+  TUInt128 scale = 100;
+  if (part != 0 && scaled * scale < total) {
+    while (scaled * scale < total) {
+      ++decimals;
+      scale *= 10;
+    }
   }
-  // Round half to even at the last shown digit (printf rounds the binary value, which is what
-  // decides the halves that are exact in binary, such as 12.125).
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Lf%%", decimals, value);
-  return buffer;
+  TUInt128 quotient = scaled * scale / total;
+  const TUInt128 twiceRemainder = (scaled * scale % total) * 2;
+  if (twiceRemainder > total || (twiceRemainder == total && (quotient & 1) != 0)) ++quotient;
+  std::string fraction = DecimalText(quotient % scale);
+  fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+  return DecimalText(quotient / scale) + "." + fraction + "%";
 }
 
 }  // namespace brenvik

@@ -22,6 +22,7 @@
 #include "engine/MLThread.h"
 #include "engine/OutFile.h"
 #include "engine/TextSort.h"
+#include "listops/CountResults.h"
 #include "listops/ListProducerSettings.h"
 #include "listops/AddressEndingList.h"
 
@@ -207,9 +208,10 @@ class TMailListUtils : public IMailListUtils {
   // Count Duplicates over a sorted file: writes each group of equal keys (whole line, address
   // field with MultiColumn, or column SortByColumn) with its line count, by CountDuplicatesMode
   // and CountFormat; in place through ".$$$" when `output` is empty or `input`, else with a
-  // backup. Returns the duplicates counted (0 after a stop).
+  // backup. A group is closed after `maxGroupLines` lines. Returns the duplicates counted (0
+  // after a stop).
   uint64_t CountDuplicates(const TFileName& input, const TFileName& output, const std::string& kind,
-                           uint64_t total);
+                           uint64_t total, uint64_t maxGroupLines = 1000000);
   // The Sort Lists action.
   void SortLists(TMLThread* thread, IProcessOwner* owner);
 
@@ -296,6 +298,15 @@ class TMailListUtils : public IMailListUtils {
   void MakeSample(TMLThread* thread, IProcessOwner* owner);
   void SeedAddresses(TMLThread* thread, IProcessOwner* owner);
   void BuildList(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Count Addresses (listops/CountAddresses.cpp, listops/CountAddressesIntoFile.cpp)
+  TCountSettings Count;
+  TCountResults CountResults;
+  // Counts lines, or addresses per domain, of InputFiles into CountResults.
+  void CountAddresses(TMLThread* thread, IProcessOwner* owner);
+  // Counts addresses per domain of InputFiles into OutputFile (domain,count,percent rows and two
+  // summary lines), or lines per file in line mode, through the external sort.
+  void CountAddressesIntoFile(TMLThread* thread, IProcessOwner* owner);
 
   // --- Misc. Utilities (cleaning/MiscUtilities.cpp): the line utilities of Misc.Mode over
   // InputFiles into OutputFile, or in place when it is empty (not for MiscExtract). Result files

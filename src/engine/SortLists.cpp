@@ -10,8 +10,6 @@ namespace brenvik {
 
 namespace {
 
-constexpr uint64_t kMaxGroupLines = 1000000;
-
 bool IsDelimiter(char c) { return c == ',' || c == '\t'; }
 
 // The key Count Duplicates groups by: column `column` (>= 1), the address field (`multiColumn`)
@@ -50,7 +48,7 @@ class TDuplicateGroup {
 
   // Whether `line` (with `key`) joins this group.
   bool Accepts(const std::optional<std::string_view>& key) const noexcept {
-    return count_ != 0 && count_ < kMaxGroupLines && hasKey_ && key && *key == key_;
+    return count_ != 0 && count_ < maxLines_ && hasKey_ && key && *key == key_;
   }
   void Start(std::string_view line, const std::optional<std::string_view>& key) {
     count_ = 0;
@@ -68,6 +66,7 @@ class TDuplicateGroup {
     ++count_;
   }
   void SetKeepAll(bool keepAll) noexcept { keepAll_ = keepAll; }
+  void SetMaxLines(uint64_t maxLines) noexcept { maxLines_ = maxLines; }
   size_t Stored() const noexcept { return ends_.size(); }
   std::string_view Line(size_t i) const noexcept {
     const size_t begin = i == 0 ? 0 : ends_[i - 1];
@@ -76,6 +75,7 @@ class TDuplicateGroup {
 
  private:
   uint64_t count_ = 0;
+  uint64_t maxLines_ = UINT64_MAX;
   bool hasKey_ = false;
   bool keepAll_ = false;
   std::string key_;
@@ -86,7 +86,7 @@ class TDuplicateGroup {
 }  // namespace
 
 uint64_t TMailListUtils::CountDuplicates(const TFileName& input, const TFileName& output, const std::string& kind,
-                                         uint64_t total) {
+                                         uint64_t total, uint64_t maxGroupLines) {
   const bool inPlace = output.empty() || SameFile(output, input);
   TOutputTarget target =
       inPlace ? TOutputTarget::InPlace(input) : TOutputTarget::WithBackup(output, RemoveBackupFiles);
@@ -95,6 +95,7 @@ uint64_t TMailListUtils::CountDuplicates(const TFileName& input, const TFileName
 
   TDuplicateGroup group;
   group.SetKeepAll(CountDuplicatesMode == 1);
+  group.SetMaxLines(maxGroupLines);
   uint64_t duplicates = 0;
   bool headerWritten = false;
   std::string formatted;
