@@ -150,6 +150,37 @@ TEST_F(RandomizeFilesTest, OutputPositionsAreUnbiasedAcrossBlockFiles) {
   EXPECT_LT(chi, 100 + 8 * 14.0);
 }
 
+TEST_F(RandomizeFilesTest, StopLeavesInputsAndOutputAsTheyWereAndNoBlockFiles) {
+  // Stopped while the blocks are read, and while they are merged; in place and into an output.
+  for (const char* phase : {"Randomizing Blocks", "Merging Files"}) {
+    for (const bool intoOutput : {false, true}) {
+      const std::string label = std::string(phase) + (intoOutput ? ", into an output" : ", in place");
+      engine_.InputFiles.clear();
+      engine_.OutBlockSize = 16;
+      const auto a = AddInput("a.txt", Numbered(30, "a"));
+      const auto b = AddInput("b.txt", Numbered(20, "b"));
+      WriteFile(Path("all.txt"), "old output\r\n");
+      engine_.OutputFile = intoOutput ? Path("all.txt") : std::filesystem::path();
+      bool stopped = false;
+      engine_.Process->OnMessage = [&](TMLProcess& process) {
+        if (!stopped && process.Message.find(phase) != std::string::npos) {
+          process.Terminate(true);
+          stopped = true;
+        }
+      };
+      engine_.RandomizeFiles(nullptr, nullptr);
+      engine_.Process->OnMessage = nullptr;
+      EXPECT_TRUE(stopped) << label;
+      EXPECT_EQ(engine_.Process->Message, "Randomize Files:\r\nProcess terminated.") << label;
+      EXPECT_EQ(ReadFile(a), Numbered(30, "a")) << label;
+      EXPECT_EQ(ReadFile(b), Numbered(20, "b")) << label;
+      EXPECT_EQ(ReadFile(Path("all.txt")), "old output\r\n") << label;
+      EXPECT_EQ(ListDir(Path("data")), (Names{"a.txt", "b.txt"})) << label;
+      EXPECT_EQ(ListDir(Path("TEMP")), Names()) << label << ": block files left behind";
+    }
+  }
+}
+
 TEST_F(RandomizeFilesTest, RandomizeFileTakesTheSingleInput) {
   SetFixedRandomSeed(11);
   WriteFile(Path("one.txt"), Numbered(12));

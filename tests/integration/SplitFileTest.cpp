@@ -61,6 +61,27 @@ TEST_F(SplitFileTest, LinesPerPartLeaveTheRestInTheLastPart) {
   EXPECT_TRUE(engine_.IsActiveOutput(Path("out") / "list0002.txt"));
 }
 
+TEST_F(SplitFileTest, StopKeepsTheWholeLinesWrittenSoFarAndTheInput) {
+  const std::string input = Lines(1, 400);
+  WriteFile(Path("input.txt"), input);
+  engine_.ReadBlockSize = 256;  // many blocks: the stop lands mid-file
+  engine_.SplitMode = 0;
+  engine_.SplitMin = engine_.SplitMax = 7;
+  engine_.InputFile = Path("input.txt");
+  engine_.SetSplitOutput(Path("out") / "part.txt");
+  engine_.Process->OnMessage = [](TMLProcess& process) {
+    if (process.Message.find("Splitting") != std::string::npos) process.Terminate(true);
+  };
+  engine_.SplitFile(nullptr, nullptr);
+  EXPECT_EQ(engine_.Process->Message, "Split File:\r\nProcess terminated.");
+  EXPECT_EQ(ReadFile(Path("input.txt")), input);
+  std::string written;
+  for (const auto& name : ListDir(Path("out"))) written += Part(name);
+  EXPECT_LT(written.size(), input.size()) << "the stop was not honoured";
+  EXPECT_EQ(input.compare(0, written.size(), written), 0) << "the parts are not the input's first lines";
+  EXPECT_TRUE(written.empty() || written.back() == '\n') << "a part ends inside a line";
+}
+
 TEST_F(SplitFileTest, PreservedHeaderStartsEveryPartAndIsNotCounted) {
   engine_.SplitMode = 0;
   engine_.SplitMin = engine_.SplitMax = 3;
