@@ -1,60 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FrmCountryDomains.h"
 
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
-
-#include "cleaning/DomainTables.h"
-#include "engine/Errors.h"
-#include "ui/Prompter.h"
-
 namespace brenvik {
 
 TFrmCountryDomains::TFrmCountryDomains(const std::vector<std::string>& list, std::filesystem::path fileName,
                                        QWidget* parent)
-    : QDialog(parent), fileName_(std::move(fileName)) {
+    : TFrmReferenceList(TReferenceList::CountryDomains, QStringLiteral("Country Domains"), list,
+                        std::move(fileName), parent) {
   setObjectName(QStringLiteral("FrmCountryDomains"));
-  QString caption = QStringLiteral("Country Domains");
-  if (std::filesystem::exists(fileName_))
-    caption += QStringLiteral(" - ") + QString::fromStdString(fileName_.string());
-  setWindowTitle(caption);
-  resize(360, 480);
-  auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(QStringLiteral("Country Domains"), this);
-  auto* groupLayout = new QVBoxLayout(group);
-  memo_ = new QPlainTextEdit(group);
-  memo_->setObjectName(QStringLiteral("memList"));
-  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QStringList lines;
-  for (const auto& entry : list) lines << QString::fromUtf8(entry.c_str());
-  memo_->setPlainText(lines.join('\n'));
-  groupLayout->addWidget(memo_);
-  layout->addWidget(group, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TFrmCountryDomains::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
-}
-
-std::vector<std::string> TFrmCountryDomains::Entries() const {
-  std::vector<std::string> entries;
-  const QStringList lines = memo_->toPlainText().split('\n');
-  for (const QString& line : lines) entries.push_back(line.toUtf8().toStdString());
-  while (!entries.empty() && entries.back().empty()) entries.pop_back();
-  return entries;
-}
-
-void TFrmCountryDomains::accept() {
-  try {
-    SaveReferenceList(TReferenceList::CountryDomains, Entries(), fileName_.parent_path());
-  } catch (const std::exception& ex) {
-    Prompter().Message(this, IPrompter::TKind::Error, windowTitle(),
-                       QString::fromStdString(ExceptionText(ex)));
-    return;
-  }
-  QDialog::accept();
 }
 
 }  // namespace brenvik

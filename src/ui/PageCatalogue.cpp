@@ -4,6 +4,8 @@
 #include "ui/ActionFrameTemplate.h"
 #include "ui/pages/AutoFrame.h"
 #include "ui/pages/CleanFrame.h"
+#include "ui/pages/ExtractDomainsFrame.h"
+#include "ui/pages/ExtractIPsFrame.h"
 #include "ui/pages/JoinListsFrame.h"
 #include "ui/pages/RandomizeFrame.h"
 #include "ui/pages/SortFrame.h"
@@ -24,6 +26,8 @@ void RegisterPages() {
   // Sort Lists, Misc. Utilities, Verify Domains, Verify Emails, Append Data, Correlated Data,
   // Test API, System Actions, Automation.
   catalogue.AddFrameClass(TCleanFrame::FrameClass());
+  catalogue.AddFrameClass(TExtractDomainsFrame::FrameClass());
+  catalogue.AddFrameClass(TExtractIPsFrame::FrameClass());
   catalogue.AddFrameClass(TSplitFrame::FrameClass());
   catalogue.AddFrameClass(TJoinListsFrame::FrameClass());
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
