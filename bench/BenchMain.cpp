@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cleaning/DomainTables.h"
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 
@@ -42,7 +43,11 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "MaxAddressLength") engine.Recognition.AddressRules.MaxAddressLength = static_cast<int32_t>(number());
   else if (name == "NoDuplicateDomains") engine.Recognition.AddressRules.NoDuplicateDomains = flag();
   else if (name == "AllowAolSpaces") engine.Recognition.AddressRules.AllowAolSpaces = flag();
-  else if (name == "Sort") engine.Clean.Sort = flag();
+  else if (name == "Sort") engine.Clean.Sort = engine.Extract.Sort = flag();
+  else if (name == "FirstIpOnly") engine.Extract.FirstIpOnly = flag();
+  else if (name == "EmailDomainsOnly") engine.Extract.EmailDomainsOnly = flag();
+  else if (name == "SuppressWww") engine.Extract.SuppressWww = flag();
+  else if (name == "SplitBySuffix") engine.Extract.SplitBySuffix = flag();
   else if (name == "SplitMode") engine.SplitMode = static_cast<uint8_t>(number());
   else if (name == "SplitLines") engine.SplitMin = engine.SplitMax = number();
   else if (name == "SplitParts") engine.SplitParts = number();
@@ -127,11 +132,22 @@ int RunAction(TMailListUtils& engine) {
   return 0;
 }
 
+// Extract Domains with the built-in top-level-domain and suffix lists (or the user copies
+// beside the program).
+int ExtractDomains(TMailListUtils& engine) {
+  brenvik::TDomainTables& tables = engine.Recognition.DomainTables;
+  tables.SetTopLevelDomains(LoadReferenceList(brenvik::TReferenceList::TopLevelDomains, brenvik::ProgramDir()));
+  tables.SetDomainSuffixes(LoadReferenceList(brenvik::TReferenceList::DomainSuffixes, brenvik::ProgramDir()));
+  return RunAction<&TMailListUtils::ExtractDomains>(engine);
+}
+
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
       {"CleanMailLists", RunAction<&TMailListUtils::CleanMailLists>},
       {"CountLines", CountLines},
       {"ExtractAddresses", ExtractAddresses},
+      {"ExtractDomains", ExtractDomains},
+      {"ExtractIPs", RunAction<&TMailListUtils::ExtractIPs>},
       {"RandomizeFiles", RunAction<&TMailListUtils::RandomizeFiles>},
       {"SortLists", SortLists},
       {"SplitFile", RunAction<&TMailListUtils::SplitFile>},

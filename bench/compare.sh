@@ -121,6 +121,46 @@ case_extract_grep() {
   PEER_TEXT="grep -oE '$EMAIL_PATTERN'"
 }
 
+# "ips": Extract IPs (no sort) over 1 GB of server-log-like text, against ripgrep with the IPv4
+# pattern a user would write. "domains": Extract Domains over the same log, for its throughput.
+IPV4_OCTET='(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])'
+IPV4_PATTERN="\\b(?:$IPV4_OCTET\\.){3}$IPV4_OCTET\\b"
+ensure_log() {  # 1 GiB of log lines with IPv4 addresses, host names, versions and decimals
+  LOG="$DATA/log1g.txt"
+  if [ ! -s "$LOG" ]; then
+    echo "generating $LOG ..." >&2
+    python3 "$HERE/gen_data.py" log "$LOG" --bytes $((1 << 30))
+  fi
+}
+require_rg() { command -v rg > /dev/null || die "this case compares with ripgrep: install it (apt-get install ripgrep)"; }
+case_ips() {
+  ensure_log; require_rg
+  INPUTS=("$LOG")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(ExtractIPs Sort=0 DuplicateMode=0 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH" "OutputFile=$OUT_B" "$LOG")
+  peer_command() { rg -o -a --no-line-number "$IPV4_PATTERN" "$LOG" > "$OUT_P"; }
+  PEER_TEXT="rg -o '$IPV4_PATTERN'"
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+# "ips simple": the same against the loosest pattern (any four dotted 1-3 digit numbers; it also
+# matches 999.1.2.3, so the outputs differ).
+IPV4_SIMPLE='[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}'
+case_ips_simple() {
+  case_ips
+  unset -f check_outputs
+  peer_command() { rg -o -a --no-line-number "$IPV4_SIMPLE" "$LOG" > "$OUT_P"; }
+  PEER_TEXT="rg -o '$IPV4_SIMPLE'"
+}
+DOMAIN_PATTERN='[A-Za-z0-9_-]+(?:\.[A-Za-z0-9_-]+)*\.[A-Za-z]{2,}\b'
+case_domains() {
+  ensure_log; require_rg
+  INPUTS=("$LOG")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(ExtractDomains Sort=0 DuplicateMode=0 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH" "OutputFile=$OUT_B" "$LOG")
+  peer_command() { rg -o -a --no-line-number "$DOMAIN_PATTERN" "$LOG" > "$OUT_P"; }
+  PEER_TEXT="rg -o '$DOMAIN_PATTERN' (no list of top-level domains)"
+}
+
 # "read": a line-counting handler through the block reader and the shared line assembly, over
 # a 1 GB list, against wc -l (cat > /dev/null gives the cost of the read alone).
 ensure_read_file() {  # about 1.1 GB: the 10-million-address list four times
@@ -190,7 +230,7 @@ timed() {
   if declare -F "$1" > /dev/null; then
     export -f "$1"
     export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN \
-      RANDOMIZE_INPUT
+      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN
     set -- bash -c "$1"
   fi
   /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }

@@ -10,6 +10,10 @@
   gen_data.py text OUT [--bytes N] [--seed S]
       raw text (prose, mail headers, HTML fragments) of exactly N bytes with addresses in many
       surroundings and letter cases, about one '@' per 250 bytes, some of them in no address
+  gen_data.py log OUT [--bytes N] [--seed S]
+      server-log-like lines of exactly N bytes: web access and mail log records with client
+      IPv4 addresses (some with ports, some lines with two or none), host names, timestamps,
+      version numbers and decimals (dots that are no address), and a few near-misses (999.1.2.3)
 
 The same arguments always give the same bytes.
 """
@@ -190,6 +194,52 @@ def write_text(path, total, seed):
             written += len(chunk)
 
 
+def ipv4(rng):
+    if rng.random() < 0.3:
+        return "%d.%d.%d.%d" % (rng.choice((10, 172, 192)), rng.randrange(256), rng.randrange(256), rng.randrange(256))
+    return "%d.%d.%d.%d" % (rng.randint(1, 223), rng.randrange(256), rng.randrange(256), rng.randint(1, 254))
+
+
+def log_lines(rng, count=50000):
+    picker = DomainPicker(rng, 20000)
+    paths = ["/", "/index.html", "/api/v2/items", "/static/app.min.js", "/img/logo.png", "/login", "/search?q=x"]
+    agents = ["Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101 Firefox/115.0",
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0.6099.109",
+              "curl/7.88.1", "Wget/1.21.3", "python-requests/2.31.0"]
+    lines = []
+    for _ in range(count):
+        stamp = "2024-%02d-%02dT%02d:%02d:%02d.%03dZ" % (rng.randint(1, 12), rng.randint(1, 28), rng.randrange(24),
+                                                       rng.randrange(60), rng.randrange(60), rng.randrange(1000))
+        r = rng.random()
+        if r < 0.6:
+            line = '%s - - [%s] "GET %s HTTP/1.1" %d %d "-" "%s" rt=%d.%03d' % (
+                ipv4(rng), stamp, rng.choice(paths), rng.choice((200, 200, 304, 404)), rng.randrange(100000),
+                rng.choice(agents), rng.randrange(3), rng.randrange(1000))
+        elif r < 0.85:
+            line = "%s mail postfix/smtpd[%d]: connect from mx%d.%s[%s]:%d" % (
+                stamp, rng.randrange(99999), rng.randrange(10), picker.pick(), ipv4(rng), rng.randrange(1024, 65536))
+        elif r < 0.95:
+            line = "%s proxy forwarded %s via %s load=%d.%02d version 3.2.%d" % (
+                stamp, ipv4(rng), ipv4(rng), rng.randrange(10), rng.randrange(100), rng.randrange(20))
+        else:
+            line = "%s warn bad peer %d.%d.%d.%d build 1.2.3 cpu 0.%d" % (
+                stamp, rng.randint(256, 999), rng.randrange(256), rng.randrange(256), rng.randrange(256),
+                rng.randrange(100))
+        lines.append(line + "\n")
+    return lines
+
+
+def write_log(path, total, seed):
+    rng = random.Random(seed)
+    lines = log_lines(rng)
+    written = 0
+    with open(path, "w", encoding="ascii", newline="") as out:
+        while written < total:
+            chunk = "".join(rng.choices(lines, k=20000))[: total - written]
+            out.write(chunk)
+            written += len(chunk)
+
+
 def write_lines(path, lines):
     with open(path, "w", encoding="ascii", newline="\n") as out:
         for start in range(0, len(lines), 100000):
@@ -199,7 +249,7 @@ def write_lines(path, lines):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("kind", choices=["addresses", "csv", "text"])
+    parser.add_argument("kind", choices=["addresses", "csv", "text", "log"])
     parser.add_argument("out")
     parser.add_argument("--lines", type=int, default=10_000_000)
     parser.add_argument("--dup-rate", type=float, default=0.15)
@@ -210,6 +260,9 @@ def main():
 
     if args.kind == "text":
         write_text(args.out, args.bytes, args.seed)
+        return 0
+    if args.kind == "log":
+        write_log(args.out, args.bytes, args.seed)
         return 0
 
     lines = addresses(args.lines, args.dup_rate, args.seed)
