@@ -7,6 +7,7 @@
 #include "ui/pages/ExtractDomainsFrame.h"
 #include "ui/pages/ExtractIPsFrame.h"
 #include "ui/pages/JoinListsFrame.h"
+#include "ui/pages/MiscUtilitiesFrame.h"
 #include "ui/pages/RandomizeFrame.h"
 #include "ui/pages/SortFrame.h"
 #include "ui/pages/SplitFrame.h"
@@ -32,6 +33,7 @@ void RegisterPages() {
   catalogue.AddFrameClass(TJoinListsFrame::FrameClass());
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
+  catalogue.AddFrameClass(TMiscUtilitiesFrame::FrameClass());
   catalogue.AddFrameClass(TSystemActionFrame::FrameClass());
   catalogue.AddFrameClass(TAutoFrame::FrameClass());
 }
