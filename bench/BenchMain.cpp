@@ -48,6 +48,8 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "EmailDomainsOnly") engine.Extract.EmailDomainsOnly = flag();
   else if (name == "SuppressWww") engine.Extract.SuppressWww = flag();
   else if (name == "SplitBySuffix") engine.Extract.SplitBySuffix = flag();
+  else if (name == "CountMode") engine.Count.CountMode = static_cast<uint8_t>(number());
+  else if (name == "SortByNumber") engine.Count.SortByNumber = flag();
   else if (name == "SplitMode") engine.SplitMode = static_cast<uint8_t>(number());
   else if (name == "SplitLines") engine.SplitMin = engine.SplitMax = number();
   else if (name == "SplitParts") engine.SplitParts = number();
@@ -123,6 +125,24 @@ int ExtractAddresses(TMailListUtils& engine) {
   return 0;
 }
 
+// Count Addresses; the result rows go to OutputFile when it is set (to compare them), the
+// totals to stderr.
+int CountAddresses(TMailListUtils& engine) {
+  engine.CountAddresses(nullptr, nullptr);
+  if (engine.Process->Failed) return 1;
+  const brenvik::TCountResults& results = engine.CountResults;
+  if (!engine.OutputFile.empty()) {
+    brenvik::TOutFile out;
+    out.Open(engine.OutputFile);
+    for (const auto& row : results.Rows) out.WriteLine(row);
+    out.Close();
+  }
+  std::fprintf(stderr, "CountAddresses: total=%llu domains=%llu too_long=%llu no_at=%llu\n",
+               static_cast<unsigned long long>(results.Total), static_cast<unsigned long long>(results.DomainCount),
+               static_cast<unsigned long long>(results.TooLong), static_cast<unsigned long long>(results.NoAt));
+  return 0;
+}
+
 // Runs one engine action and prints its closing message to stderr.
 template <void (TMailListUtils::*Action)(brenvik::TMLThread*, brenvik::IProcessOwner*)>
 int RunAction(TMailListUtils& engine) {
@@ -144,6 +164,8 @@ int ExtractDomains(TMailListUtils& engine) {
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
       {"CleanMailLists", RunAction<&TMailListUtils::CleanMailLists>},
+      {"CountAddresses", CountAddresses},
+      {"CountAddressesIntoFile", RunAction<&TMailListUtils::CountAddressesIntoFile>},
       {"CountLines", CountLines},
       {"ExtractAddresses", ExtractAddresses},
       {"ExtractDomains", ExtractDomains},

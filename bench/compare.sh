@@ -183,6 +183,44 @@ case_read_cat() {
   PEER_TEXT='cat > /dev/null'
 }
 
+# "count": Count Addresses (addresses per domain, in memory) over the 10-million-line list,
+# against mawk counting in a hash; "count_uniq" against cut | sort | uniq -c. "count_file": Count
+# Addresses (Into File) (domain lines sorted on disk and collapsed) against the same pipeline
+# writing its file.
+case_count() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(CountAddresses CountMode=2 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { mawk -F@ '{c[tolower($2)]++} END {for (d in c) print d, c[d]}' "$ADDR" > "$OUT_P"; }
+  PEER_TEXT="mawk -F@ '{c[tolower(\$2)]++} END {...}'"
+  check_outputs() {
+    cmp -s <(tr -d '\r' < "$OUT_B" | awk -F'\t' '{gsub(/ /, "", $2); print tolower($1), $2}' | sort) \
+      <(sort "$OUT_P")
+  }
+}
+case_count_uniq() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(CountAddresses CountMode=2 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { cut -d@ -f2 "$ADDR" | sort | uniq -c > "$OUT_P"; }
+  PEER_TEXT='cut -d@ -f2 | sort | uniq -c'
+}
+case_count_file() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(CountAddressesIntoFile CountMode=2 AutoDetectMemory=1 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH"
+           "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { cut -d@ -f2 "$ADDR" | sort | uniq -c > "$OUT_P"; }
+  PEER_TEXT='cut -d@ -f2 | sort | uniq -c > file'
+  check_outputs() {
+    cmp -s <(tr -d '\r' < "$OUT_B" | grep -v '^Total source lines\|^Number of unique' | awk -F, '{print $2, $1}') \
+      <(awk '{print $1, $2}' "$OUT_P")
+  }
+}
+
 # "randomize": Randomize Lists of the 10-million-line list into one output, against shuf (which
 # holds the whole list in memory). randomize_1m runs the same on the first million lines, to show
 # that Brenvik's peak RSS stays flat while shuf's grows with the list.
