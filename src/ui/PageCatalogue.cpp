@@ -7,8 +7,10 @@
 #include "ui/pages/ExtractDomainsFrame.h"
 #include "ui/pages/ExtractIPsFrame.h"
 #include "ui/pages/JoinListsFrame.h"
+#include "ui/pages/MergeFrame.h"
 #include "ui/pages/MiscUtilitiesFrame.h"
 #include "ui/pages/RandomizeFrame.h"
+#include "ui/pages/RemoveFrame.h"
 #include "ui/pages/SortFrame.h"
 #include "ui/pages/SplitFrame.h"
 #include "ui/pages/SystemActionFrame.h"
@@ -29,6 +31,8 @@ void RegisterPages() {
   catalogue.AddFrameClass(TCleanFrame::FrameClass());
   catalogue.AddFrameClass(TExtractDomainsFrame::FrameClass());
   catalogue.AddFrameClass(TExtractIPsFrame::FrameClass());
+  catalogue.AddFrameClass(TMergeFrame::FrameClass());
+  catalogue.AddFrameClass(TRemoveFrame::FrameClass());
   catalogue.AddFrameClass(TSplitFrame::FrameClass());
   catalogue.AddFrameClass(TJoinListsFrame::FrameClass());
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
