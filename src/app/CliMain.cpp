@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "netverify/ExtensionHost.h"
 #include "ui/HeadlessRun.h"
 
 namespace {
@@ -44,6 +45,8 @@ int Run(int argc, char** argv) {
   QApplication::setApplicationName("Brenvik");
   QApplication::setApplicationVersion(BRENVIK_VERSION);
   const std::vector<std::string> parameters(argv + 1, argv + argc);
+  // As in the desktop program: the network actions need the extension library.
+  brenvik::ExtensionHost().LoadFromArguments(parameters);
   return brenvik::RunTaskFileHeadless(argv[2], parameters);
 }
 

@@ -100,8 +100,11 @@ void TKaruExtHTTPCli::BuildBody(const TKaruExtHTTPRequest& request, std::string&
 }
 
 std::vector<std::string> TKaruExtHTTPCli::PreparedHeaders(const std::string& contentType) const {
-  std::vector<std::string> lines = {"Accept: */*", std::string("User-Agent: ") + kUserAgent};
-  if (Method != "GET") lines.push_back("Content-Type: " + contentType);
+  std::vector<std::string> lines;
+  lines.reserve(3);
+  lines.emplace_back("Accept: */*");
+  lines.emplace_back(std::string("User-Agent: ") + kUserAgent);
+  if (Method != "GET") lines.emplace_back("Content-Type: " + contentType);
   return lines;
 }
 

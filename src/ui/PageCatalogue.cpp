@@ -2,6 +2,7 @@
 #include "ui/PageCatalogue.h"
 
 #include "ui/ActionFrameTemplate.h"
+#include "ui/pages/APICallFrame.h"
 #include "ui/pages/AutoFrame.h"
 #include "ui/pages/CleanFrame.h"
 #include "ui/pages/ExtractDomainsFrame.h"
@@ -38,6 +39,7 @@ void RegisterPages() {
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
   catalogue.AddFrameClass(TMiscUtilitiesFrame::FrameClass());
+  catalogue.AddFrameClass(TAPICallFrame::FrameClass());
   catalogue.AddFrameClass(TSystemActionFrame::FrameClass());
   catalogue.AddFrameClass(TAutoFrame::FrameClass());
 }
