@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "cleaning/DomainTables.h"
@@ -24,8 +26,12 @@
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
 #include "support/TestDir.h"
+#include "ui/CleanOptionsFrame.h"
+#include "ui/FrmCleanOptions.h"
 #include "ui/FrmCountryDomains.h"
+#include "ui/FrmMoveField.h"
 #include "ui/FrmQueryResult.h"
+#include "ui/InputListView.h"
 #include "ui/MainForm.h"
 #include "ui/PageCatalogue.h"
 #include "ui/pages/CleanFrame.h"
@@ -122,6 +128,129 @@ TEST_F(CleanFrameTest, EnablingFollowsSortAndMode) {
   Find<QCheckBox>("chkRejectRegexp")->setChecked(true);
   EXPECT_FALSE(window_->CurrentPage()->Start(nullptr, false, true));
   EXPECT_EQ(prompter_.LastMessage(), "Please, enter Reject Regular Expression");
+}
+
+// The "To" column of a reorder list, rows 1-4.
+QStringList FirstPositions(const TListView& list) {
+  QStringList positions;
+  for (int row = 0; row < 4; ++row) positions << list.Item(row)->text(1);
+  return positions;
+}
+
+template <class TWidget>
+TWidget* Child(QWidget* parent, const char* name) {
+  auto* widget = parent->findChild<TWidget*>(QString::fromLatin1(name));
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+// Every visible button text of `root` fits its button, on each tab of the record options.
+void ExpectRecordOptionTextsFit(QWidget& root) {
+  auto* tabs = root.findChild<QTabWidget*>(QStringLiteral("pgRecordOptions"));
+  ASSERT_NE(tabs, nullptr);
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    tabs->setCurrentIndex(tab);
+    QApplication::processEvents();
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+      if (!button->isVisible() || button->text().isEmpty()) continue;
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString() << " is clipped";
+    }
+  }
+  tabs->setCurrentIndex(0);
+}
+
+// Record options edited in "Clean Options" (a format, a field moved through "Move field", a field
+// removed) change the records the run writes; Escape leaves the page as it was.
+TEST_F(CleanFrameTest, CleanOptionsDialogReshapesTheRecordsOfTheRun) {
+  Find<QRadioButton>("rbCleanMode")->setChecked(true);
+  const auto input = Path("people.txt");
+  WriteFile(input, "john smith,John@Example.com,Oslo\nno address,here\n");
+  prompter_.fileLists.push_back({QString::fromStdString(input.string())});
+  QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
+  Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("out.txt").string()));
+  auto* multi = Find<QCheckBox>("chkMultiColumnSupport");
+  auto* options = Find<QPushButton>("btnCleanOptions");
+  ASSERT_TRUE(options->isEnabled());
+  Find<QTabWidget>("pgOptions")->setCurrentWidget(Find<QWidget>("tsRecords"));
+  ExpectRecordOptionTextsFit(*window_->CurrentPage());
+
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TFrmCleanOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    Child<QCheckBox>(dialog, "chkMultiColumnSupport")->setChecked(true);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  QTest::mouseClick(options, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(multi->isChecked()) << "a cancelled dialog copies nothing back";
+
+  shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TFrmCleanOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    EXPECT_EQ(dialog->windowTitle(), "Clean Options");
+    ExpectRecordOptionTextsFit(*dialog);
+    auto* list = Child<TListView>(dialog, "lvReorder");
+    EXPECT_FALSE(list->isEnabled()) << "record options need Multi Column Support";
+    Child<QCheckBox>(dialog, "chkMultiColumnSupport")->setChecked(true);
+    Child<QCheckBox>(dialog, "chkCapitalize")->setChecked(true);
+    Child<QLineEdit>(dialog, "txtCapitalizeFields")->setText("1");
+    Child<QCheckBox>(dialog, "chkEmailsInFront")->setChecked(true);
+    Child<QCheckBox>(dialog, "chkReorderFields")->setChecked(true);
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "chkEmailsInFront")->isChecked()) << "the two exclude each other";
+    ASSERT_TRUE(list->isEnabled());
+
+    // Field 1 goes to position 2 through "Move field"; field 2 moves up to 1.
+    QTimer::singleShot(0, [&] {
+      auto* move = qobject_cast<TFrmMoveField*>(QApplication::activeModalWidget());
+      ASSERT_NE(move, nullptr);
+      EXPECT_EQ(Child<QLineEdit>(move, "txtFrom")->text(), "1");
+      EXPECT_TRUE(Child<QRadioButton>(move, "rbMoveFrom")->isChecked());
+      auto* to = Child<QComboBox>(move, "cbTo");
+      EXPECT_EQ(to->count(), 40);
+      to->setCurrentIndex(1);
+      QTest::mouseClick(Child<QPushButton>(move, "btnOK"), Qt::LeftButton);
+    });
+    dialog->Options().EditReorderRow(0);
+    EXPECT_EQ(FirstPositions(*list), (QStringList{"2", "1", "3", "4"}));
+    // Field 3 is removed; the fields after it close the gap.
+    dialog->Options().RemoveReorderRow(2);
+    EXPECT_EQ(FirstPositions(*list), (QStringList{"2", "1", "Remove", "3"}));
+    // A removed field offers one position more, with "Remove" chosen.
+    QTimer::singleShot(0, [&] {
+      auto* move = qobject_cast<TFrmMoveField*>(QApplication::activeModalWidget());
+      ASSERT_NE(move, nullptr);
+      EXPECT_TRUE(Child<QRadioButton>(move, "rbRemove")->isChecked());
+      EXPECT_EQ(Child<QComboBox>(move, "cbTo")->count(), 40);
+      QTest::mouseClick(Child<QPushButton>(move, "btnCancel"), Qt::LeftButton);
+    });
+    dialog->Options().EditReorderRow(2);
+    EXPECT_EQ(FirstPositions(*list), (QStringList{"2", "1", "Remove", "3"}));
+    QTest::mouseClick(Child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+  });
+  QTest::mouseClick(options, Qt::LeftButton);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(multi->isChecked());
+  EXPECT_EQ(FirstPositions(*Find<TListView>("lvReorder")), (QStringList{"2", "1", "Remove", "3"}));
+
+  RunAndWait();
+  EXPECT_EQ(window_->ProcessLine()->text(), "Clean Mail Lists:");
+  EXPECT_EQ(ReadFile(Path("out.txt")), "john@example.com,John Smith\r\n");
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.LastMessage().toStdString();
+
+  // The edited options are part of the page's stored state.
+  TLines state;
+  window_->CurrentPage()->SaveState(state);
+  Find<QCheckBox>("chkCapitalize")->setChecked(false);
+  Find<TListView>("lvReorder")->Item(0)->setText(1, "1");
+  bool found = false;
+  window_->CurrentPage()->LoadState(window_->CurrentPage()->ClassSectionName(), state, found);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(Find<QCheckBox>("chkCapitalize")->isChecked());
+  EXPECT_EQ(FirstPositions(*Find<TListView>("lvReorder")), (QStringList{"2", "1", "Remove", "3"}));
 }
 
 TEST_F(CleanFrameTest, CountryDomainsEditorWritesTheUserCopy) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,6 +328,48 @@ TEST_F(CleanMailListsTest, WriteErrorKeepsEveryResultFileAndLeavesNoWorkFile) {
   EXPECT_EQ(
       ReadFile(Data("out.txt")),
       "alice@example.com\r\nbin@example.com\r\nbob@example.org\r\ncarol@example.net\r\ndave@example.com\r\n");
+}
+
+// An input without a single line end, far longer than any line may be (a sparse file): the one
+// over-long line is dropped whole in clean mode and scanned in extract mode, the next input is
+// still read, and the previous output is kept as the backup. The path a 2 GB file takes is the
+// same as here: past the line maximum bytes are only counted (64-bit, like every offset and
+// progress count of the reader), the line spans several read blocks and gets its line end from
+// the end of the file. Reading 2 GB took about 30 s per mode on a loaded machine, so the file
+// is just long enough to reach that path: several blocks plus a partial one.
+TEST_F(CleanMailListsTest, FileWithoutLineEndOverSeveralBlocksIsReadToTheEnd) {
+  const auto kSize = static_cast<std::streamoff>(4 * engine_.ReadBlockSize + 123);
+  ASSERT_GT(static_cast<size_t>(kSize), 2 * engine_.MaxLineLength);
+  const auto huge = Data("huge.txt");
+  {
+    std::ofstream file(huge, std::ios::binary);
+    file << "head@example.com ";
+    const std::string tail = " tail@example.com";
+    file.seekp(kSize - static_cast<std::streamoff>(tail.size()));
+    file << tail;
+    ASSERT_TRUE(file.good());
+  }
+  ASSERT_EQ(std::filesystem::file_size(huge), static_cast<uintmax_t>(kSize));
+  struct TCase {
+    TCleanMode mode;
+    const char* output;
+  };
+  for (const TCase& c : {TCase{TCleanMode::CleanLists, "next@example.com\r\n"},
+                         TCase{TCleanMode::ExtractFromFiles,
+                               "head@example.com\r\nnext@example.com\r\ntail@example.com\r\n"}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    engine_.InputFiles.clear();
+    engine_.InputFiles.push_back({huge, false});
+    AddInput("next.txt", "next@example.com\n");
+    WriteFile(Data("out.txt"), "previous\r\n");
+    engine_.Clean.CleanMode = c.mode;
+    SortUnique();
+    Run();
+    EXPECT_EQ(engine_.Process->Message.substr(engine_.Process->Message.find("\r\n")),
+              "\r\nProcess completed. 0 duplicates removed.");
+    EXPECT_EQ(ReadFile(Data("out.txt")), c.output);
+    EXPECT_EQ(ReadFile(Data("out.bak")), "previous\r\n");
+  }
 }
 
 // Registers the SQLite3 ODBC driver in a private configuration folder of the test.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/CleanFrame.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QSignalBlocker>
+#include <QTime>
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +13,8 @@
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
+#include "ui/CleanOptionsFrame.h"
+#include "ui/FrmCleanOptions.h"
 #include "ui/FrmCountryDomains.h"
 #include "ui/FrmQueryResult.h"
 #include "ui/InputListView.h"
@@ -21,6 +26,20 @@
 namespace brenvik {
 
 using namespace qtext;
+
+namespace {
+
+// Converted dates are written in the system's short date format, with the time of day when it
+// is not midnight.
+std::string SystemDateText(const TDateTime& date) {
+  const QLocale locale = QLocale::system();
+  QString text = locale.toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat);
+  if (!date.IsMidnight())
+    text += QLatin1Char(' ') + QTime(date.Hour, date.Minute, date.Second).toString(QStringLiteral("hh:mm:ss"));
+  return U(text);
+}
+
+}  // namespace
 
 TFrameClass TCleanFrame::FrameClass() {
   TFrameClass frameClass;
@@ -40,6 +59,10 @@ TCleanFrame::TCleanFrame(QWidget* parent)
   auto* options = new QWidget(OptionsArea());
   ui_->setupUi(options);
   OptionsArea()->layout()->addWidget(options);
+  recordOptions_ = new TCleanOptionsFrame(ui_->tsRecords);
+  ui_->layRecords->insertWidget(0, recordOptions_);
+  connect(recordOptions_, &TCleanOptionsFrame::MultiColumnToggled, this, [this] { UpdateEnabling(); });
+  connect(ui_->btnCleanOptions, &QPushButton::clicked, this, [this] { OpenCleanOptions(); });
   // The output is always a file of its own: the inputs are never rewritten in place.
   utilityUi_->chkSameAsInput->setChecked(false);
   utilityUi_->chkSameAsInput->setVisible(false);
@@ -59,9 +82,8 @@ TCleanFrame::TCleanFrame(QWidget* parent)
         static_cast<QAbstractButton*>(ui_->chkRemoveSmallDomains),
         static_cast<QAbstractButton*>(ui_->chkSaveRemoved),
         static_cast<QAbstractButton*>(ui_->chkSaveRejected),
-        static_cast<QAbstractButton*>(ui_->chkMultiColumnSupport),
         static_cast<QAbstractButton*>(ui_->chkMaxLength), static_cast<QAbstractButton*>(ui_->chkRejectRegexp),
-        static_cast<QAbstractButton*>(ui_->chkSkipChars), static_cast<QAbstractButton*>(ui_->chkBreakLine),
+        static_cast<QAbstractButton*>(ui_->chkSkipChars),
         static_cast<QAbstractButton*>(ui_->chkAppendFilename)})
     connect(button, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
   connect(ui_->pgSource, &QTabWidget::currentChanged, this, [this] { CheckStartEnabled(); });
@@ -100,9 +122,8 @@ void TCleanFrame::UpdateEnabling() {
   ui.pgSource->setTabVisible(odbcIndex, !clean);
   ui.pgSource->setTabEnabled(odbcIndex, !clean);
 
-  ui.chkMultiColumnSupport->setEnabled(clean);
-  ui.chkBreakLine->setEnabled(clean);
-  ui.txtBreakLine->setReadOnly(!clean || !ui.chkBreakLine->isChecked());
+  recordOptions_->SetCleanMode(clean);
+  ui.btnCleanOptions->setEnabled(clean);
 
   const bool sort = ui.chkSort->isChecked();
   ui.chkRemoveDuplicates->setEnabled(sort);
@@ -198,13 +219,23 @@ void TCleanFrame::EditCountryDomains() {
   dialog.exec();
 }
 
+void TCleanFrame::OpenCleanOptions() {
+  // Parented to the window, not the page, so the page's controls stay the only ones of their names
+  // below it.
+  TFrmCleanOptions dialog(*recordOptions_, window());
+  dialog.exec();
+  UpdateEnabling();
+}
+
+TCleanOptionsFrame& TCleanFrame::RecordOptions() const { return *recordOptions_; }
+
 void TCleanFrame::ExecuteSql() {
   TFrmQueryResult dialog(ui_->txtConnectionString->text(), ui_->memSQL->toPlainText(), this);
   dialog.exec();
 }
 
 std::vector<TPersistedControl> TCleanFrame::PersistedControls() const {
-  return {{"lvInputFiles", TControlKind::ListView},
+  std::vector<TPersistedControl> controls = {{"lvInputFiles", TControlKind::ListView},
           {"txtOutputFileName", TControlKind::Edit},
           {"rbExtractMode", TControlKind::RadioButton},
           {"rbCleanMode", TControlKind::RadioButton},
@@ -240,15 +271,18 @@ std::vector<TPersistedControl> TCleanFrame::PersistedControls() const {
           {"chkNoDuplicateDomains", TControlKind::CheckBox},
           {"chkConvertOem", TControlKind::CheckBox},
           {"chkSkipChars", TControlKind::CheckBox},
-          {"txtSkipChars", TControlKind::Edit},
-          {"chkMultiColumnSupport", TControlKind::CheckBox},
-          {"chkBreakLine", TControlKind::CheckBox},
-          {"txtBreakLine", TControlKind::Edit}};
+          {"txtSkipChars", TControlKind::Edit}};
+  for (const TPersistedControl& control : TCleanOptionsFrame::Controls()) controls.push_back(control);
+  return controls;
 }
 
 void TCleanFrame::LoadState(const std::string& section, const TLines& lines, bool& found) {
+  recordOptions_->SuspendInterplay(true);
   TUtilityFrameTemplate::LoadState(section, lines, found);
+  recordOptions_->SuspendInterplay(false);
+  recordOptions_->NormalizeReorderList();
   if (!found) {
+    recordOptions_->SetDefaults();
     auto& ui = *ui_;
     ui.rbExtractMode->setChecked(true);
     ui.pgSource->setCurrentWidget(ui.tsFiles);
@@ -326,9 +360,10 @@ bool TCleanFrame::CopyIntoEngine(bool interactive) {
   records.FilenameColumn = filenameColumn;
   records.FilenameDelimiter = ui.rbDelimiterComma->isChecked() ? ',' : '\t';
   if (clean) {
-    engine->MultiColumn = ui.chkMultiColumnSupport->isChecked() || filenameColumn;
+    engine->MultiColumn = recordOptions_->MultiColumn() || filenameColumn;
+    recordOptions_->ReadOptions(records);
     records.MultiColumn = engine->MultiColumn;
-    if (ui.chkBreakLine->isChecked()) records.BreakLineAfter = U(ui.txtBreakLine->text()).substr(0, 2);
+    engine->Recognition.DateFormatter = SystemDateText;
   } else {
     engine->MultiColumn = odbc ? settings.CleanMode == TCleanMode::OdbcRecords : filenameColumn;
   }
@@ -356,9 +391,9 @@ bool TCleanFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   Properties.CheckInputFiles = !odbc;
   if (!TUtilityFrameTemplate::Start(thread, inThread, interactive)) return false;
   if (ui.rbCleanMode->isChecked() && interactive) {
-    bool multiColumn = ui.chkMultiColumnSupport->isChecked();
+    bool multiColumn = recordOptions_->MultiColumn();
     if (!CheckMultiColumn(*utilityUi_->lvInputFiles, multiColumn)) return false;
-    ui.chkMultiColumnSupport->setChecked(multiColumn);
+    recordOptions_->SetMultiColumn(multiColumn);
   }
   if (!CopyIntoEngine(interactive)) return false;
   TMailListUtils* engine = EngineObject();

@@ -11,6 +11,8 @@ class CleanFrame;
 
 namespace brenvik {
 
+class TCleanOptionsFrame;
+
 // The Extract And Clean page: extracts valid addresses from arbitrary files, cleans lists of
 // records, or reads the records of an ODBC query; then sorts, de-duplicates and thins small
 // domains (the engine's CleanMailLists).
@@ -40,6 +42,10 @@ class TCleanFrame : public TUtilityFrameTemplate {
   // of "Dbq=", "Data Source=" or "Database=" when the string has one; otherwise a SQLite3
   // connection string), then lists its tables and selects the first.
   void UseDatabaseFile(const QString& file);
+  // The record options shown on the page ("Records" tab).
+  TCleanOptionsFrame& RecordOptions() const;
+  // "Clean Options Dialog": edits the record options in their own window.
+  void OpenCleanOptions();
 
  private:
   void UpdateEnabling();
@@ -52,6 +58,7 @@ class TCleanFrame : public TUtilityFrameTemplate {
   bool CopyIntoEngine(bool interactive);
 
   std::unique_ptr<Ui::CleanFrame> ui_;
+  TCleanOptionsFrame* recordOptions_ = nullptr;  // owned by the Records tab
 };
 
 }  // namespace brenvik
