@@ -5,11 +5,13 @@
 #include "ui/pages/APICallFrame.h"
 #include "ui/pages/AutoFrame.h"
 #include "ui/pages/CleanFrame.h"
+#include "ui/pages/CountFrame.h"
 #include "ui/pages/ExtractDomainsFrame.h"
 #include "ui/pages/ExtractIPsFrame.h"
 #include "ui/pages/JoinListsFrame.h"
 #include "ui/pages/MergeFrame.h"
 #include "ui/pages/MiscUtilitiesFrame.h"
+#include "ui/pages/NewCountFrame.h"
 #include "ui/pages/RandomizeFrame.h"
 #include "ui/pages/RemoveFrame.h"
 #include "ui/pages/SortFrame.h"
@@ -34,6 +36,8 @@ void RegisterPages() {
   catalogue.AddFrameClass(TExtractIPsFrame::FrameClass());
   catalogue.AddFrameClass(TMergeFrame::FrameClass());
   catalogue.AddFrameClass(TRemoveFrame::FrameClass());
+  catalogue.AddFrameClass(TCountFrame::FrameClass());
+  catalogue.AddFrameClass(TNewCountFrame::FrameClass());
   catalogue.AddFrameClass(TSplitFrame::FrameClass());
   catalogue.AddFrameClass(TJoinListsFrame::FrameClass());
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());

@@ -96,12 +96,14 @@ TEST_F(CountAddressesTest, SortByNumberListedDomainsAndLineMode) {
 TEST_F(CountAddressesTest, NoAddressesLeaveAnEmptyTable) {
   AddInput("a.txt", "nothing\r\nhere\r\n");
   AddInput("empty.txt", "");
+  AddInput("long.txt", std::string(50, 'y') + "@z.com");  // over-long, without line end
   Count();
   const TCountResults& r = engine_.CountResults;
   EXPECT_TRUE(r.Rows.empty());
   EXPECT_EQ(r.Total, 0u);
-  EXPECT_EQ(r.FileLines, (std::vector<int64_t>{2, 0}));
+  EXPECT_EQ(r.FileLines, (std::vector<int64_t>{2, 0, 1}));
   EXPECT_EQ(r.NoAt, 2u);
+  EXPECT_EQ(r.TooLong, 1u);
 }
 
 TEST_F(CountAddressesTest, IntoFileCountsDomainsInByteOrderWithSummary) {
