@@ -50,6 +50,13 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "SplitBySuffix") engine.Extract.SplitBySuffix = flag();
   else if (name == "CountMode") engine.Count.CountMode = static_cast<uint8_t>(number());
   else if (name == "SortByNumber") engine.Count.SortByNumber = flag();
+  else if (name == "MasterFile") engine.MasterFile = value;
+  else if (name == "RemovedFile") engine.RemovedFile = value;
+  else if (name == "SortInputFiles") engine.SortInputFiles = flag();
+  else if (name == "SortMasterFile") engine.SortMasterFile = flag();
+  else if (name == "DigestType") engine.DigestType = static_cast<int>(number());
+  else if (name == "LowerCaseBeforeHashing") engine.LowerCaseBeforeHashing = flag();
+  else if (name == "CustomDelimiters") engine.CustomDelimiters = value;
   else if (name == "SplitMode") engine.SplitMode = static_cast<uint8_t>(number());
   else if (name == "SplitLines") engine.SplitMin = engine.SplitMax = number();
   else if (name == "SplitParts") engine.SplitParts = number();
@@ -170,7 +177,9 @@ const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
       {"ExtractAddresses", ExtractAddresses},
       {"ExtractDomains", ExtractDomains},
       {"ExtractIPs", RunAction<&TMailListUtils::ExtractIPs>},
+      {"MergeLists", RunAction<&TMailListUtils::MergeLists>},
       {"RandomizeFiles", RunAction<&TMailListUtils::RandomizeFiles>},
+      {"RemoveAddresses", RunAction<&TMailListUtils::RemoveAddresses>},
       {"SortLists", SortLists},
       {"SplitFile", RunAction<&TMailListUtils::SplitFile>},
   };

@@ -256,6 +256,57 @@ case_split() {
   }
 }
 
+# "remove": Remove Addresses, a 10-million-line master minus a 1-million-line suppression list
+# (every tenth master line), both unsorted and sorted first by the action, against sort -u of both
+# and comm -23. The action sorts its inputs in place, so it gets fresh copies before every run.
+ensure_suppression() {
+  ensure_addresses
+  SUPP="$DATA/supp1m.txt"
+  [ -s "$SUPP" ] || awk 'NR % 10 == 3' "$ADDR" > "$SUPP"
+}
+case_remove() {
+  ensure_suppression
+  INPUTS=("$ADDR" "$SUPP")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(RemoveAddresses DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH/work"
+           "MasterFile=$TMPDIR_BENCH/master.txt" "OutputFile=$OUT_B" "$TMPDIR_BENCH/supp.txt")
+  prepare_brenvik() { cp "$ADDR" "$TMPDIR_BENCH/master.txt"; cp "$SUPP" "$TMPDIR_BENCH/supp.txt"; }
+  peer_command() {
+    sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$ADDR" -o "$TMPDIR_BENCH/m.sorted"
+    sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$SUPP" -o "$TMPDIR_BENCH/s.sorted"
+    comm -23 "$TMPDIR_BENCH/m.sorted" "$TMPDIR_BENCH/s.sorted" > "$OUT_P"
+  }
+  PEER_TEXT='sort -u (both, --parallel=2 -S <Brenvik peak RSS>) + comm -23'
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+
+# "merge": Merge E-Mail Lists, 1 million new lines (unsorted, sorted first by the action) into a
+# sorted, de-duplicated 10-million-line master, writing the merged master and the new lines,
+# against sort -u of the new file, sort -m -u for the master and comm -13 for the new lines.
+case_merge() {
+  ensure_addresses
+  MASTER_SORTED="$DATA/addr10m.sorted-unique.txt"
+  [ -s "$MASTER_SORTED" ] || sort -u -S 1G "$ADDR" -o "$MASTER_SORTED"
+  NEW_1M="$DATA/new1m.txt"
+  [ -s "$NEW_1M" ] || python3 "$HERE/gen_data.py" addresses "$NEW_1M" --lines 1000000 --seed 7
+  INPUTS=("$MASTER_SORTED" "$NEW_1M")
+  OUT_B="$TMPDIR_BENCH/new.brenvik.txt"; OUT_P="$TMPDIR_BENCH/new.peer.txt"
+  BRENVIK=(MergeLists DuplicateMode=1 AutoDetectMemory=1 RemoveBackupFiles=1 SortMasterFile=0
+           "TempDir=$TMPDIR_BENCH/work" "MasterFile=$TMPDIR_BENCH/master.txt" "OutputFile=$OUT_B"
+           "$TMPDIR_BENCH/new.txt")
+  prepare_brenvik() { cp "$MASTER_SORTED" "$TMPDIR_BENCH/master.txt"; cp "$NEW_1M" "$TMPDIR_BENCH/new.txt"; }
+  peer_command() {
+    sort -u --parallel=2 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$NEW_1M" -o "$TMPDIR_BENCH/n.sorted"
+    sort -m -u "$MASTER_SORTED" "$TMPDIR_BENCH/n.sorted" -o "$TMPDIR_BENCH/merged.peer.txt"
+    comm -13 "$MASTER_SORTED" "$TMPDIR_BENCH/n.sorted" > "$OUT_P"
+  }
+  PEER_TEXT='sort -u new + sort -m -u + comm -13'
+  check_outputs() {
+    tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P" &&
+      tr -d '\r' < "$TMPDIR_BENCH/master.txt" | cmp -s - "$TMPDIR_BENCH/merged.peer.txt"
+  }
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
@@ -268,7 +319,7 @@ timed() {
   if declare -F "$1" > /dev/null; then
     export -f "$1"
     export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN \
-      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN
+      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M
     set -- bash -c "$1"
   fi
   /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }
@@ -289,7 +340,9 @@ run_case() {
   BRENVIK_RSS_KB=""
   echo "case $name: $runs interleaved pairs; load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
   for ((i = 1; i <= runs; i++)); do
-    clean_outputs; warm_inputs
+    clean_outputs
+    if declare -F prepare_brenvik > /dev/null; then prepare_brenvik; fi
+    warm_inputs
     timed "$logs/b$i" "$DRIVER" "${BRENVIK[@]}"
     local b="$WALL"; bw+=("$WALL"); brss+=("$RSS_KB")
     [ -n "$BRENVIK_RSS_KB" ] || BRENVIK_RSS_KB="$RSS_KB"
@@ -301,7 +354,9 @@ run_case() {
   done
   local verdict="not checked"
   if declare -F check_outputs > /dev/null; then
-    clean_outputs; "$DRIVER" "${BRENVIK[@]}" 2> /dev/null; peer_command
+    clean_outputs
+    if declare -F prepare_brenvik > /dev/null; then prepare_brenvik; fi
+    "$DRIVER" "${BRENVIK[@]}" 2> /dev/null; peer_command
     if check_outputs; then verdict="identical"; else verdict="DIFFERENT"; fi
     unset -f check_outputs
   fi
@@ -311,6 +366,7 @@ run_case() {
   brm=$(printf '%s\n' "${brss[@]}" | median); prm=$(printf '%s\n' "${prss[@]}" | median)
   printf '| %s | %s | %s | %s | %s MB | %s MB | %s | %s |\n' "$name" "$PEER_TEXT" "$bm" "$pm" \
     "$((brm / 1024))" "$((prm / 1024))" "$rm" "$verdict"
+  unset -f prepare_brenvik 2> /dev/null || true
   rm -rf "$logs"; clean_outputs; rm -rf "$TMPDIR_BENCH"
 }
 
