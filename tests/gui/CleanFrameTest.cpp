@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "cleaning/DomainTables.h"
 #include "cleaning/OdbcSource.h"
@@ -34,6 +35,7 @@
 #include "ui/InputListView.h"
 #include "ui/MainForm.h"
 #include "ui/PageCatalogue.h"
+#include "ui/ReorderList.h"
 #include "ui/pages/CleanFrame.h"
 
 namespace brenvik {
@@ -251,6 +253,29 @@ TEST_F(CleanFrameTest, CleanOptionsDialogReshapesTheRecordsOfTheRun) {
   EXPECT_TRUE(found);
   EXPECT_TRUE(Find<QCheckBox>("chkCapitalize")->isChecked());
   EXPECT_EQ(FirstPositions(*Find<TListView>("lvReorder")), (QStringList{"2", "1", "Remove", "3"}));
+}
+
+// The "To" numbers stay 1..k without gaps whichever way a row moves (0 = removed).
+TEST(ReorderListTest, RenumbersWithoutGaps) {
+  struct TCase {
+    std::vector<int> before;
+    int row, target;
+    std::vector<int> after;
+  };
+  const TCase cases[] = {
+      {{1, 2, 3, 4}, 0, 3, {3, 1, 2, 4}},   // down: the rows between move up
+      {{1, 2, 3, 4}, 3, 1, {2, 3, 4, 1}},   // up: the rows between move down
+      {{1, 2, 3, 4}, 1, 0, {1, 0, 2, 3}},   // removed: the rows above close the gap
+      {{1, 0, 2, 3}, 1, 1, {2, 1, 3, 4}},   // put back: the rows from its place on make room
+      {{1, 0, 2, 3}, 1, 4, {1, 4, 2, 3}},   // put back after the last
+      {{1, 0, 2, 3}, 1, 5, {1, 0, 2, 3}},   // beyond k + 1: unchanged
+      {{1, 2, 3, 4}, 0, 5, {1, 2, 3, 4}},   // a kept row beyond k: unchanged
+  };
+  for (const TCase& c : cases) {
+    std::vector<int> positions = c.before;
+    MoveReorderPosition(positions, c.row, c.target);
+    EXPECT_EQ(positions, c.after) << "row " << c.row << " to " << c.target;
+  }
 }
 
 TEST_F(CleanFrameTest, CountryDomainsEditorWritesTheUserCopy) {
