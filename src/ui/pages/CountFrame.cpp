@@ -100,6 +100,7 @@ TFrameClass TCountFrame::FrameClass() {
   frameClass.IconName = "IDI_CALCULATOR";
   frameClass.Description = [] { return T(cCountAddressesTooltip); };
   frameClass.HelpPage = "HTMLPage17.htm";
+  frameClass.CanBeTask = false;
   frameClass.Create = [](QWidget* owner) -> TActionFrameTemplate* { return new TCountFrame(owner); };
   return frameClass;
 }

@@ -53,6 +53,8 @@ class TCountFrame : public TCountFrameBase {
   std::string GetIconName() const override { return "IDI_CALCULATOR"; }
   QString GetDescription() const override;
   std::string GetHelpPage() const override { return "HTMLPage17.htm"; }
+  // Counting is interactive work: neither count page is offered as an automation task.
+  bool CanBeTask() const override { return false; }
   std::string ClassSectionName() const override { return "CountFrame"; }
 
   bool Start(TMLThread* thread, bool inThread, bool interactive) override;

@@ -18,6 +18,7 @@ TFrameClass TNewCountFrame::FrameClass() {
   frameClass.IconName = "IDI_CALCULATOR";
   frameClass.Description = [] { return T(cNewCountAddressesTooltip); };
   frameClass.HelpPage = "HTMLPage17.htm";
+  frameClass.CanBeTask = false;
   frameClass.Create = [](QWidget* owner) -> TActionFrameTemplate* { return new TNewCountFrame(owner); };
   return frameClass;
 }
