@@ -4,6 +4,7 @@
 #include "ui/ActionFrameTemplate.h"
 #include "ui/pages/APICallFrame.h"
 #include "ui/pages/AutoFrame.h"
+#include "ui/pages/BuildListFrame.h"
 #include "ui/pages/CleanFrame.h"
 #include "ui/pages/CountFrame.h"
 #include "ui/pages/ExtractDomainsFrame.h"
@@ -14,6 +15,8 @@
 #include "ui/pages/NewCountFrame.h"
 #include "ui/pages/RandomizeFrame.h"
 #include "ui/pages/RemoveFrame.h"
+#include "ui/pages/SampleFrame.h"
+#include "ui/pages/SeedFrame.h"
 #include "ui/pages/SortFrame.h"
 #include "ui/pages/SplitFrame.h"
 #include "ui/pages/SystemActionFrame.h"
@@ -36,10 +39,13 @@ void RegisterPages() {
   catalogue.AddFrameClass(TExtractIPsFrame::FrameClass());
   catalogue.AddFrameClass(TMergeFrame::FrameClass());
   catalogue.AddFrameClass(TRemoveFrame::FrameClass());
+  catalogue.AddFrameClass(TSampleFrame::FrameClass());
+  catalogue.AddFrameClass(TSeedFrame::FrameClass());
   catalogue.AddFrameClass(TCountFrame::FrameClass());
   catalogue.AddFrameClass(TNewCountFrame::FrameClass());
   catalogue.AddFrameClass(TSplitFrame::FrameClass());
   catalogue.AddFrameClass(TJoinListsFrame::FrameClass());
+  catalogue.AddFrameClass(TListBuildFrame::FrameClass());
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
   catalogue.AddFrameClass(TMiscUtilitiesFrame::FrameClass());
