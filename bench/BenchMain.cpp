@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cleaning/DomainTables.h"
+#include "cleaning/ReplaceMacros.h"
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 
@@ -61,6 +62,10 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "SplitLines") engine.SplitMin = engine.SplitMax = number();
   else if (name == "SplitParts") engine.SplitParts = number();
   else if (name == "SplitOutput") engine.SetSplitOutput(value);
+  else if (name == "MiscMode") engine.Misc.Mode = static_cast<int>(number());
+  else if (name == "MiscSort") engine.Misc.Sort = flag();
+  else if (name == "ReplaceText") engine.Misc.ReplaceText = brenvik::ExpandSpecialCharacters(value);
+  else if (name == "SearchText") engine.Misc.SearchText = brenvik::ExpandSpecialCharacters(value);
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -178,6 +183,9 @@ const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
       {"ExtractDomains", ExtractDomains},
       {"ExtractIPs", RunAction<&TMailListUtils::ExtractIPs>},
       {"MergeLists", RunAction<&TMailListUtils::MergeLists>},
+      {"MiscConvertLineBreaks", RunAction<&TMailListUtils::MiscConvertLineBreaks>},
+      {"MiscExtract", RunAction<&TMailListUtils::MiscExtract>},
+      {"MiscReplace", RunAction<&TMailListUtils::MiscReplace>},
       {"RandomizeFiles", RunAction<&TMailListUtils::RandomizeFiles>},
       {"RemoveAddresses", RunAction<&TMailListUtils::RemoveAddresses>},
       {"SortLists", SortLists},

@@ -307,6 +307,37 @@ case_merge() {
   }
 }
 
+# "misc_prefix": Misc. Utilities, Add Prefix (no sort) to every line of the 10-million-line
+# list into an output, against mawk. "misc_domains": Extract Domains (no sort), against cut -s.
+# "misc_lf": Replace CR and CRLF by LF over the same list (LF already), against tr -d '\r'.
+case_misc_prefix() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(MiscReplace MiscMode=0 MiscSort=0 ReplaceText=mailto: RemoveBackupFiles=1 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { mawk '{print "mailto:" $0}' "$ADDR" > "$OUT_P"; }
+  PEER_TEXT="mawk '{print \"mailto:\" \$0}'"
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+case_misc_domains() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(MiscExtract MiscMode=1 MiscSort=0 RemoveBackupFiles=1 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { cut -s -d@ -f2- "$ADDR" > "$OUT_P"; }
+  PEER_TEXT='cut -s -d@ -f2-'
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+case_misc_lf() {
+  ensure_addresses
+  INPUTS=("$ADDR")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(MiscConvertLineBreaks MiscMode=8 RemoveBackupFiles=1 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { tr -d '\r' < "$ADDR" > "$OUT_P"; }
+  PEER_TEXT="tr -d '\\r'"
+  check_outputs() { cmp -s "$OUT_B" "$OUT_P"; }
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }

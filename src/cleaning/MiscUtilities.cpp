@@ -240,6 +240,7 @@ class TMiscReplaceRun {
     if (mode_ == miscExtractLines && !e_.Misc.OtherLinesFile.empty()) {
       e_.AddActiveOutput(e_.Misc.OtherLinesFile);
       others.emplace(*e_.OutFile2, TOutputTarget::WithBackup(e_.Misc.OtherLinesFile, e_.RemoveBackupFiles));
+      keepOthers_ = true;
     }
     TInputRewriter(e_).Run("Processing...", [&](const TBlockReadRequest& request) {
       return e_.ProcessFileLinesWith(request, [this](char* text, size_t length) {
@@ -265,7 +266,7 @@ class TMiscReplaceRun {
   void ExtractLine(std::string_view line) {
     if (CountFilledFields(line) >= e_.Misc.MinFields)
       e_.AppendOutLine(line.data(), line.size());
-    else if (e_.OutFile2->IsOpen())
+    else if (keepOthers_)
       e_.OutFile2->WriteLine(line);
   }
 
@@ -312,6 +313,7 @@ class TMiscReplaceRun {
   TLineReplacer replacer_;
   TLineTransformer transformer_;
   std::string out_;
+  bool keepOthers_ = false;  // the other-lines file is open
 };
 
 // Raw bytes into the engine's output buffer.
