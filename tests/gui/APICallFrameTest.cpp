@@ -19,6 +19,7 @@
 
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "net/LoopbackHttp.h"
 #include "netverify/ExtensionHost.h"
 #include "netverify/KaruBridge.h"
@@ -30,58 +31,40 @@
 namespace brenvik {
 namespace {
 
-class APICallFrameTest : public test::TGuiTest {
+class APICallFrameTest : public test::TMainWindowTest {
  protected:
+  void BeforeWindow() override { ExtensionHost().Load(BRENVIK_KARUE_PATH); }  // the engine finds it
   void SetUp() override {
-    TGuiTest::SetUp();
-    ExtensionHost().Load(BRENVIK_KARUE_PATH);  // before the window's engine exists
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
+    TMainWindowTest::SetUp();
     ASSERT_TRUE(window_->SelectAction("Test API"));
     page_ = dynamic_cast<TAPICallFrame*>(window_->CurrentPage());
     ASSERT_NE(page_, nullptr);
   }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
 
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = page_->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  void Type(const char* name, const QString& text) { Find<QLineEdit>(name)->setText(text); }
-  void Click(const char* name) { Find<QPushButton>(name)->click(); }
-
-  std::unique_ptr<TMainForm> window_;
   TAPICallFrame* page_ = nullptr;
 };
 
 TEST_F(APICallFrameTest, ControlsBecomeTheTemplates) {
   Find<QComboBox>("cmbHTTPMethod")->setCurrentIndex(3);
-  Type("txtHTTPURL", " http://127.0.0.1/x ");
-  Type("txtAddParamName", "a");
-  Type("txtAddParamValue", "{%COLUMN1%}");
+  SetText("txtHTTPURL", " http://127.0.0.1/x ");
+  SetText("txtAddParamName", "a");
+  SetText("txtAddParamValue", "{%COLUMN1%}");
   Click("btnAddParam");
-  Type("txtAddParamName", "b");
+  SetText("txtAddParamName", "b");
   Click("btnAddParam");
-  Type("txtAddParamValue", "2");
+  SetText("txtAddParamValue", "2");
   Find<QTreeWidget>("lvParams")->setCurrentItem(Find<QTreeWidget>("lvParams")->topLevelItem(1));
   Click("btnReplaceParam");  // b= becomes b=2
-  Type("txtAddHeader", "X-One: 1");
+  SetText("txtAddHeader", "X-One: 1");
   Click("btnAddHeader");
-  Type("txtAddHeader", "X-Two: 2");
+  SetText("txtAddHeader", "X-Two: 2");
   Click("btnAddHeader");
   Find<QTreeWidget>("lvHeaders")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);  // left out
   Find<QPlainTextEdit>("memRawText")->setPlainText("line 1\n\nline 2");
   Find<QComboBox>("cmbRawType")->setCurrentIndex(2);
   Find<QRadioButton>("rbBodyRaw")->setChecked(true);
   Find<QComboBox>("cmbExtractRuleFrom")->setCurrentIndex(1);
-  Type("txtExtractRulePath", "/r/@id");
+  SetText("txtExtractRulePath", "/r/@id");
   Click("btnAddExtractRule");
   Find<QCheckBox>("chkNoVerifyTLS")->setChecked(true);
 
@@ -100,7 +83,7 @@ TEST_F(APICallFrameTest, ControlsBecomeTheTemplates) {
   EXPECT_EQ(request.TimeoutConnect, 15);
   EXPECT_EQ(response.ExtractRules, (TLineList{"XML:/r/@id"}));
   // Source columns only while their box is ticked.
-  Type("txtOutColumns", "2,1");
+  SetText("txtOutColumns", "2,1");
   page_->FillResponse(response);
   EXPECT_EQ(response.OutColumns(), "");
   Find<QCheckBox>("chkOutColumns")->setChecked(true);
@@ -110,21 +93,21 @@ TEST_F(APICallFrameTest, ControlsBecomeTheTemplates) {
 
 TEST_F(APICallFrameTest, StartRules) {
   test::WriteFile(Path("in.txt"), "x\n");
-  Type("txtInputFileName", QString::fromStdString(Path("in.txt").string()));
-  Type("txtOutputFileName", QString::fromStdString(Path("out.txt").string()));
+  SetText("txtInputFileName", QString::fromStdString(Path("in.txt").string()));
+  SetText("txtOutputFileName", QString::fromStdString(Path("out.txt").string()));
   page_->CheckStartEnabled();
   EXPECT_FALSE(page_->IsStartEnabled());  // no URL
-  Type("txtHTTPURL", "http://127.0.0.1/");
+  SetText("txtHTTPURL", "http://127.0.0.1/");
   EXPECT_TRUE(page_->IsStartEnabled());
   for (const char* name : {"txtRequestsPerSecond", "txtRequestsPerMinute", "txtIdleTimeout"}) {
-    Type(name, "-1");
+    SetText(name, "-1");
     EXPECT_FALSE(page_->IsStartEnabled()) << name;
-    Type(name, "0");
+    SetText(name, "0");
     EXPECT_TRUE(page_->IsStartEnabled()) << name;
   }
   Find<QCheckBox>("chkOutColumns")->setChecked(true);
   EXPECT_FALSE(page_->IsStartEnabled());  // ticked but empty
-  Type("txtOutColumns", "1");
+  SetText("txtOutColumns", "1");
   EXPECT_TRUE(page_->IsStartEnabled());
 }
 
@@ -132,14 +115,14 @@ TEST_F(APICallFrameTest, StartCallsTheApiForEveryLine) {
   ASSERT_TRUE(window_->Engine().Karu->ExtensionLoaded()) << ExtensionHost().LoadError();
   test::TNginx server(Path("nginx"));
   test::WriteFile(Path("in.txt"), "first,1\nsecond,2\n");
-  Type("txtInputFileName", QString::fromStdString(Path("in.txt").string()));
-  Type("txtOutputFileName", QString::fromStdString(Path("out.txt").string()));
-  Type("txtHTTPURL", QString::fromStdString(server.HttpURL("/json")));
-  Type("txtRequestsPerSecond", "0");
+  SetText("txtInputFileName", QString::fromStdString(Path("in.txt").string()));
+  SetText("txtOutputFileName", QString::fromStdString(Path("out.txt").string()));
+  SetText("txtHTTPURL", QString::fromStdString(server.HttpURL("/json")));
+  SetText("txtRequestsPerSecond", "0");
   // The option that shows in the output: a JSON value after the first source column.
   Find<QCheckBox>("chkOutColumns")->setChecked(true);
-  Type("txtOutColumns", "1");
-  Type("txtExtractRulePath", "data.name");
+  SetText("txtOutColumns", "1");
+  SetText("txtExtractRulePath", "data.name");
   Click("btnAddExtractRule");
 
   page_->CheckStartEnabled();

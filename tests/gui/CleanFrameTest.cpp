@@ -26,6 +26,7 @@
 #include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/CleanOptionsFrame.h"
 #include "ui/FrmCleanOptions.h"
@@ -44,41 +45,12 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class CleanFrameTest : public test::TGuiTest {
+class CleanFrameTest : public test::TMainWindowTest {
  protected:
   void SetUp() override {
-    TGuiTest::SetUp();
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
-    QApplication::processEvents();
+    TMainWindowTest::SetUp();
     ASSERT_TRUE(window_->SelectAction("Extract And Clean"));
   }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
-
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = window_->CurrentPage()->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  void RunAndWait() {
-    ASSERT_TRUE(window_->StartButton()->isEnabled());
-    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ended = [&] {
-      return !window_->Running() && window_->StatusLine()->text().startsWith("Process ");
-    };
-    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(ended()) << "the process did not end";
-  }
-
-  std::unique_ptr<TMainForm> window_;
 };
 
 TEST_F(CleanFrameTest, ExtractsSortsAndReportsDuplicates) {
@@ -90,7 +62,7 @@ TEST_F(CleanFrameTest, ExtractsSortsAndReportsDuplicates) {
   QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
   EXPECT_FALSE(window_->StartButton()->isEnabled()) << "no output name yet";
   Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("out.txt").string()));
-  RunAndWait();
+  EXPECT_TRUE(RunToEnd().starts_with("Process completed."));
   EXPECT_EQ(ReadFile(Path("out.txt")), "ann@example.com\r\nzed@example.com\r\n");
   EXPECT_EQ(window_->ProcessLine()->text(), "Extract And Clean:");
   EXPECT_EQ(window_->StatusLine()->text(), "Process completed. 1 duplicates removed.");
@@ -238,7 +210,7 @@ TEST_F(CleanFrameTest, CleanOptionsDialogReshapesTheRecordsOfTheRun) {
   EXPECT_TRUE(multi->isChecked());
   EXPECT_EQ(FirstPositions(*Find<TListView>("lvReorder")), (QStringList{"2", "1", "Remove", "3"}));
 
-  RunAndWait();
+  EXPECT_TRUE(RunToEnd().starts_with("Process completed."));
   EXPECT_EQ(window_->ProcessLine()->text(), "Clean Mail Lists:");
   EXPECT_EQ(ReadFile(Path("out.txt")), "john@example.com,John Smith\r\n");
   EXPECT_TRUE(prompter_.messages.empty()) << prompter_.LastMessage().toStdString();
@@ -323,7 +295,7 @@ TEST_F(CleanFrameTest, OdbcSourceListsTablesAndExtractsRecords) {
 
   Find<QRadioButton>("rbExtractRecords")->setChecked(true);
   Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("out.txt").string()));
-  RunAndWait();
+  EXPECT_TRUE(RunToEnd().starts_with("Process completed."));
   EXPECT_EQ(window_->ProcessLine()->text(), "Extract From ODBC:");
   EXPECT_EQ(ReadFile(Path("out.txt")), "Ann,ann@example.com\r\n");
 }

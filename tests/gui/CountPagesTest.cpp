@@ -24,6 +24,7 @@
 
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/CountChart.h"
 #include "ui/CountResultsFrame.h"
@@ -39,45 +40,12 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class CountPagesTest : public test::TGuiTest {
+class CountPagesTest : public test::TMainWindowTest {
  protected:
-  void SetUp() override {
-    TGuiTest::SetUp();
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
-
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = window_->CurrentPage()->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
   QString Text(const char* label) { return Find<QLabel>(label)->text(); }
   void AddInput(const std::string& name, const std::string& content) {
     WriteFile(Path(name), content);
-    prompter_.fileLists.push_back({QString::fromStdString(Path(name).string())});
-    QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
-  }
-  void StartAndWait() {
-    window_->CurrentPage()->CheckStartEnabled();
-    ASSERT_TRUE(window_->StartButton()->isEnabled());
-    window_->StatusLine()->clear();  // the line of an earlier run must not count as this run's end
-    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
-    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(ended()) << "the process did not end";
-    QApplication::processEvents();
-    EXPECT_EQ(window_->StatusLine()->text().toStdString(), "Process completed.");
+    AddInputFile(Path(name));
   }
   // The result table's rows, columns joined by "|".
   std::vector<std::string> TableRows() {
@@ -90,8 +58,6 @@ class CountPagesTest : public test::TGuiTest {
     }
     return rows;
   }
-
-  std::unique_ptr<TMainForm> window_;
 };
 
 TEST_F(CountPagesTest, CountAddressesFillsTheTableHeadingAndLineCounts) {
@@ -99,7 +65,7 @@ TEST_F(CountPagesTest, CountAddressesFillsTheTableHeadingAndLineCounts) {
   AddInput("list.txt", "a@Example.com\r\nb@gmail.com\r\nno address\r\nc@example.COM\r\nd@gmail.com\r\ne@aol.com");
   Find<QCheckBox>("chkFilterCount")->setChecked(false);
   Find<QCheckBox>("chkSortByNumber")->setChecked(true);
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(TableRows(), (std::vector<std::string>{"Example.com|2|40.00%", "gmail.com|2|40.00%", "aol.com|1|20.00%"}));
   EXPECT_EQ(Text("lblTotal").toStdString(), " Total: 5 addresses in 3 domains");
   EXPECT_EQ(Text("lblNoAt").toStdString(), "1");
@@ -108,12 +74,12 @@ TEST_F(CountPagesTest, CountAddressesFillsTheTableHeadingAndLineCounts) {
 
   // One address: the singular forms.
   WriteFile(Path("list.txt"), "solo@example.org\r\n");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(Text("lblTotal").toStdString(), " Total: 1 address in 1 domain");
 
   // Nothing to count: the plural forms and an empty table.
   WriteFile(Path("list.txt"), "nothing here\r\n");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(Text("lblTotal").toStdString(), " Total: 0 addresses in 0 domains");
   EXPECT_TRUE(TableRows().empty());
 
@@ -121,13 +87,13 @@ TEST_F(CountPagesTest, CountAddressesFillsTheTableHeadingAndLineCounts) {
   WriteFile(Path("list.txt"), "a@gmail.com\r\nb@GMAIL.com\r\nc@aol.com\r\nd@mail.gmail.com\r\n");
   Find<QCheckBox>("chkFilterCount")->setChecked(true);
   ASSERT_TRUE(Find<TFilterListBox>("boxFilters")->AddEntry("@gmail.com"));
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(TableRows(), (std::vector<std::string>{"gmail.com|2|100.00%"}));
 
   // Line mode counts lines; the no-"@" counter shows 0 there.
   Find<QRadioButton>("rbCountLines")->setChecked(true);
   WriteFile(Path("list.txt"), "one\r\ntwo\r\n");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(Text("lblTotal").toStdString(), " Total: 2 lines");
   EXPECT_EQ(Text("lblNoAt").toStdString(), "0");
 }
@@ -136,7 +102,7 @@ TEST_F(CountPagesTest, SaveWritesCsvOrTabSeparatedRowsAndRefusesOtherExtensions)
   ASSERT_TRUE(window_->SelectAction("Count Addresses"));
   AddInput("list.txt", "a@b.com\r\nc@b.com\r\nd@e.org\r\n");
   Find<QCheckBox>("chkFilterCount")->setChecked(false);
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   auto* page = static_cast<TCountFrame*>(window_->CurrentPage());
 
   prompter_.fileNames.push_back(QString::fromStdString(Path("result.txt").string()));
@@ -161,7 +127,7 @@ TEST_F(CountPagesTest, NewCountAddressesWritesTheCountFileSortedByNumber) {
   Find<QCheckBox>("chkFilterCount")->setChecked(false);
   Find<QCheckBox>("chkSortByNumber")->setChecked(true);
   Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("count.csv").string()));
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("count.csv")),
             "y.org,2,66.67%\r\nx.org,1,33.33%\r\nTotal source lines: 3\r\nNumber of unique domains: 2\r\n");
 }

@@ -19,6 +19,7 @@
 #include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/FrmReferenceList.h"
@@ -31,45 +32,17 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class ExtractPagesTest : public test::TGuiTest {
+class ExtractPagesTest : public test::TMainWindowTest {
  protected:
-  void SetUp() override {
-    TGuiTest::SetUp();
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
-
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = window_->CurrentPage()->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
   // Selects the page, adds one input with `text` and names the output.
   void Prepare(const std::string& action, const std::string& text) {
     ASSERT_TRUE(window_->SelectAction(action));
     WriteFile(Path("input.txt"), text);
-    prompter_.fileLists.push_back({QString::fromStdString(Path("input.txt").string())});
-    QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
-    Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("out.txt").string()));
+    AddInputFile(Path("input.txt"));
+    SetPath("txtOutputFileName", Path("out.txt"));
   }
   void RunAndWait() {
-    ASSERT_TRUE(window_->StartButton()->isEnabled());
-    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ended = [&] {
-      return !window_->Running() && window_->StatusLine()->text().startsWith("Process ");
-    };
-    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(ended()) << "the process did not end";
+    EXPECT_TRUE(RunToEnd().starts_with("Process completed."));
     EXPECT_TRUE(prompter_.messages.empty()) << prompter_.LastMessage().toStdString();
   }
   // Presses `button`, which opens a modal list editor; `edit` runs on the open editor.
@@ -84,8 +57,6 @@ class ExtractPagesTest : public test::TGuiTest {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(seen) << "no editor opened";
   }
-
-  std::unique_ptr<TMainForm> window_;
 };
 
 TEST_F(ExtractPagesTest, ExtractDomainsWithSuppressWwwAndSortRule) {

@@ -18,6 +18,7 @@
 
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/InputListView.h"
@@ -30,46 +31,8 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class ListProducerPagesTest : public test::TGuiTest {
+class ListProducerPagesTest : public test::TMainWindowTest {
  protected:
-  void SetUp() override {
-    TGuiTest::SetUp();
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
-
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = window_->CurrentPage()->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  void SetText(const char* name, const QString& value) { Find<QLineEdit>(name)->setText(value); }
-  void SetPath(const char* name, const std::filesystem::path& value) {
-    SetText(name, QString::fromStdString(value.string()));
-  }
-  void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
-  // Presses Start and waits for the end; `ending` is the status line expected then.
-  void StartAndWait(const char* ending = "Process completed.") {
-    window_->CurrentPage()->CheckStartEnabled();
-    ASSERT_TRUE(window_->StartButton()->isEnabled());
-    window_->StatusLine()->clear();  // so that the end of an earlier run does not count
-    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
-    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(ended()) << "the process did not end";
-    QApplication::processEvents();
-    EXPECT_EQ(window_->StatusLine()->text().toStdString(), ending);
-  }
   // Presses Start where the page refuses to start; returns the refusal shown.
   QString RefusedStart() {
     const size_t shown = prompter_.messages.size();
@@ -81,8 +44,6 @@ class ListProducerPagesTest : public test::TGuiTest {
     EXPECT_EQ(prompter_.messages.size(), shown + 1);
     return prompter_.LastMessage();
   }
-
-  std::unique_ptr<TMainForm> window_;
 };
 
 std::string Numbered(int count) {
@@ -103,7 +64,7 @@ TEST_F(ListProducerPagesTest, MakeSampleTakesEveryNthLineAndRefusesBadNumbers) {
   EXPECT_TRUE(RefusedStart().contains("The start address is longer than 263 characters."));
   EXPECT_FALSE(std::filesystem::exists(Path("out.txt")));
   SetText("txtEveryStartAddress", "");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("out.txt")), "l3\r\nl6\r\nl9\r\n");
 
   // A consecutive block from a start line.
@@ -111,7 +72,7 @@ TEST_F(ListProducerPagesTest, MakeSampleTakesEveryNthLineAndRefusesBadNumbers) {
   SetText("txtConsecutiveBlock", "2");
   SetText("txtConsecutiveBlockAddress", "4");
   prompter_.answers.push_back(IPrompter::TAnswer::Yes);  // replace the previous output
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("out.txt")), "l4\r\nl5\r\n");
 }
 
@@ -146,7 +107,7 @@ TEST_F(ListProducerPagesTest, SeedAddressesEditsItsSeedListAndInsertsTheSeeds) {
   SetText("txtSeedNumber", "x1");
   EXPECT_TRUE(RefusedStart().contains("'x1' is not a valid integer value."));
   SetText("txtSeedNumber", "1");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("out.txt")), "l1\r\ns1@x.com\r\nl2\r\ns2@x.com\r\nl3\r\ns1@x.com\r\nl4\r\ns2@x.com\r\n");
 }
 
@@ -176,7 +137,7 @@ TEST_F(ListProducerPagesTest, BuildListLoadsDomainsAndWritesTheNameColumn) {
   EXPECT_TRUE(RefusedStart().contains("Please, enter a number greater than 0."));
   Find<QCheckBox>("chkSplit")->setChecked(false);
   Find<QCheckBox>("chkOutputColumn1")->setChecked(true);
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("out.txt")), "ann@a.com,Ann\r\nann@b.com,Ann\r\nbob@a.com,bob\r\nbob@b.com,bob\r\n");
 }
 

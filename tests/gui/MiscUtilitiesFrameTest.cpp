@@ -16,6 +16,7 @@
 
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/MainForm.h"
 #include "ui/PageCatalogue.h"
@@ -27,61 +28,29 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class MiscUtilitiesFrameTest : public test::TGuiTest {
+class MiscUtilitiesFrameTest : public test::TMainWindowTest {
  protected:
   void SetUp() override {
-    TGuiTest::SetUp();
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
-    QApplication::processEvents();
+    TMainWindowTest::SetUp();
     ASSERT_TRUE(window_->SelectAction("Misc. Utilities"));
     page_ = dynamic_cast<TMiscUtilitiesFrame*>(window_->CurrentPage());
     ASSERT_NE(page_, nullptr);
-  }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
-
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = page_->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
   }
   void Choose(const char* radio) {
     Find<QRadioButton>(radio)->setChecked(true);
     QApplication::processEvents();
   }
-  void AddInput(const std::filesystem::path& file) {
-    prompter_.fileLists.push_back({QString::fromStdString(file.string())});
-    QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
-  }
   bool StartEnabled() {
     page_->CheckStartEnabled();
     return page_->IsStartEnabled();
   }
-  void StartAndWait() {
-    ASSERT_TRUE(StartEnabled());
-    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
-    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(ended()) << "the process did not end";
-    QApplication::processEvents();
-    EXPECT_EQ(window_->StatusLine()->text().toStdString(), "Process completed.");
-  }
 
-  std::unique_ptr<TMainForm> window_;
   TMiscUtilitiesFrame* page_ = nullptr;
 };
 
 TEST_F(MiscUtilitiesFrameTest, ModesSwitchTheirOptionsAndStart) {
   WriteFile(Path("list.txt"), "a@x.com\r\n");
-  AddInput(Path("list.txt"));
+  AddInputFile(Path("list.txt"));
   auto* sameAsInput = Find<QCheckBox>("chkSameAsInput");
   auto* multiColumn = Find<QCheckBox>("chkMultiColumnSupport");
   auto* sortByDomain = Find<QCheckBox>("chkSortByDomain");
@@ -153,23 +122,23 @@ TEST_F(MiscUtilitiesFrameTest, SpecialCharactersHelpOpens) {
 
 TEST_F(MiscUtilitiesFrameTest, ReplaceTabsInPlaceFromThePage) {
   WriteFile(Path("list.txt"), "a\tb@x.com\r\nc\td@x.com\r\n");
-  AddInput(Path("list.txt"));
+  AddInputFile(Path("list.txt"));
   Find<QCheckBox>("chkSameAsInput")->setChecked(true);
   Choose("rbReplace");
   Find<QCheckBox>("chkSort")->setChecked(false);
   Find<QLineEdit>("txtSearch")->setText("^t");
   Find<QLineEdit>("txtReplaceWith")->setText(",");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("list.txt")), "a,b@x.com\r\nc,d@x.com\r\n");
   EXPECT_EQ(ReadFile(Path("list.bak")), "a\tb@x.com\r\nc\td@x.com\r\n");
 }
 
 TEST_F(MiscUtilitiesFrameTest, ExtractDomainsSortedIntoAnOutput) {
   WriteFile(Path("list.txt"), "z@b.org\r\na@a.com\r\ny@b.org\r\n");
-  AddInput(Path("list.txt"));
+  AddInputFile(Path("list.txt"));
   Choose("rbExtractDomains");
   Find<QLineEdit>("txtOutputFileName")->setText(QString::fromStdString(Path("domains.txt").string()));
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("domains.txt")), "a.com\r\nb.org\r\n");
 }
 

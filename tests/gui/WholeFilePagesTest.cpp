@@ -18,6 +18,7 @@
 
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
+#include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/MainForm.h"
@@ -32,45 +33,7 @@ using test::ListDir;
 using test::ReadFile;
 using test::WriteFile;
 
-class WholeFilePagesTest : public test::TGuiTest {
- protected:
-  void SetUp() override {
-    TGuiTest::SetUp();
-    RegisterPages();
-    window_ = std::make_unique<TMainForm>(Path("config/settings.txt"));
-    window_->Engine().TempDir = Path("temp");
-    window_->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    window_.reset();
-    TGuiTest::TearDown();
-  }
-
-  template <class TWidget>
-  TWidget* Find(const char* name) {
-    auto* widget = window_->CurrentPage()->findChild<TWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  void SetText(const char* name, const std::filesystem::path& value) {
-    Find<QLineEdit>(name)->setText(QString::fromStdString(value.string()));
-  }
-  void StartAndWait() {
-    window_->CurrentPage()->CheckStartEnabled();
-    ASSERT_TRUE(window_->StartButton()->isEnabled());
-    QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
-    while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(ended()) << "the process did not end";
-    QApplication::processEvents();
-    EXPECT_EQ(window_->StatusLine()->text().toStdString(), "Process completed.");
-  }
-
-  std::unique_ptr<TMainForm> window_;
-};
+class WholeFilePagesTest : public test::TMainWindowTest {};
 
 TEST_F(WholeFilePagesTest, SplitFileListsThePartsWithTheirTotal) {
   ASSERT_TRUE(window_->SelectAction("Split File"));
@@ -78,10 +41,10 @@ TEST_F(WholeFilePagesTest, SplitFileListsThePartsWithTheirTotal) {
   for (int i = 1; i <= 10; ++i) text += "a" + std::to_string(i) + "@x.com\r\n";
   WriteFile(Path("list.txt"), text);
   std::filesystem::create_directories(Path("parts"));
-  SetText("txtInputFileName", Path("list.txt"));
-  SetText("txtOutputFileName", Path("parts") / "part.txt");
+  SetPath("txtInputFileName", Path("list.txt"));
+  SetPath("txtOutputFileName", Path("parts") / "part.txt");
   Find<QLineEdit>("txtNumberOfAddresses")->setText("3");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ListDir(Path("parts")),
             (std::vector<std::string>{"part0001.txt", "part0002.txt", "part0003.txt", "part0004.txt"}));
   auto* results = Find<QTreeWidget>("lvResultFiles");
@@ -96,14 +59,14 @@ TEST_F(WholeFilePagesTest, JoinListsJoinsPickedFieldsWithTheChosenDelimiter) {
   ASSERT_TRUE(window_->SelectAction("Join Lists"));
   WriteFile(Path("first.txt"), "a,b,c\r\nd,e,f\r\n");
   WriteFile(Path("second.txt"), "x\r\ny\r\nz\r\n");
-  SetText("txtFirstFileName", Path("first.txt"));
-  SetText("txtSecondFileName", Path("second.txt"));
-  SetText("txtOutputFileName", Path("joined.txt"));
+  SetPath("txtFirstFileName", Path("first.txt"));
+  SetPath("txtSecondFileName", Path("second.txt"));
+  SetPath("txtOutputFileName", Path("joined.txt"));
   Find<QCheckBox>("chkFieldsFirst")->setChecked(true);
   Find<QLineEdit>("txtFieldsFirst")->setText("3,1");
   Find<QAbstractButton>("rbTabDelimiter")->setChecked(true);
   Find<QCheckBox>("chkAllSecondLines")->setChecked(true);
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   EXPECT_EQ(ReadFile(Path("joined.txt")), "c\ta\tx\r\nf\td\ty\r\nz\r\n");
 }
 
@@ -112,10 +75,9 @@ TEST_F(WholeFilePagesTest, RandomizeListsShufflesInPlace) {
   std::string text;
   for (int i = 10; i < 60; ++i) text += "u" + std::to_string(i) + "@x.com\r\n";
   WriteFile(Path("list.txt"), text);
-  prompter_.fileLists.push_back({QString::fromStdString(Path("list.txt").string())});
-  QTest::mouseClick(Find<QPushButton>("btnAddFiles"), Qt::LeftButton);
+  AddInputFile(Path("list.txt"));
   Find<QCheckBox>("chkSameAsInput")->setChecked(true);
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   const std::string result = ReadFile(Path("list.txt"));
   EXPECT_NE(result, text);
   EXPECT_EQ(result.size(), text.size());
@@ -125,7 +87,7 @@ TEST_F(WholeFilePagesTest, RandomizeListsShufflesInPlace) {
 TEST_F(WholeFilePagesTest, SystemActionsShowsCommandOutputInTheConsoleBox) {
   ASSERT_TRUE(window_->SelectAction("System Actions"));
   Find<QPlainTextEdit>("memSystemActions")->setPlainText("; a comment\nprintf \"hello world\"\nbrenvik-missing-cmd");
-  StartAndWait();
+  EXPECT_EQ(RunToEnd(), "Process completed.");
   auto* page = static_cast<TSystemActionFrame*>(window_->CurrentPage());
   QApplication::processEvents();
   EXPECT_EQ(page->ConsoleText().toStdString(),
