@@ -21,5 +21,11 @@ status=0
 echo "== sanitizer build: unit tests"
 (cd build-asan && ctest -j "$jobs" -L unit --output-on-failure) || status=1
 echo "== full build: all tests"
-(cd build && ctest -j "$jobs" --output-on-failure) || status=1
+if ! (cd build && ctest -j "$jobs" --output-on-failure); then
+  # One offscreen GUI test was once seen to crash while painting and then passed in every one of
+  # dozens of runs after; until that is found, a failed test is run once more (named above, so
+  # it is never hidden) and still fails the run when it fails again.
+  echo "== WARNING: tests failed in the first run (listed above); running them once more"
+  (cd build && ctest --rerun-failed --output-on-failure) || status=1
+fi
 exit $status
