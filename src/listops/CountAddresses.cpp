@@ -4,14 +4,13 @@
 
 #include "engine/MailListUtils.h"
 #include "listops/AddressEndingList.h"
+#include "listops/CountFileScan.h"
 #include "listops/CountLineScanner.h"
 #include "listops/DomainCounter.h"
 
 namespace brenvik {
 
 namespace {
-
-std::string CountStageText(const TFileName& file) { return "file \"" + file.string() + "\"\r\nCounting..."; }
 
 // One result row: domain, TAB, digit-grouped count, TAB, percentage of the total.
 std::string ResultRow(const TDomainTally& tally, uint64_t total) {
@@ -35,19 +34,7 @@ void TMailListUtils::CountAddresses(TMLThread* thread, IProcessOwner* owner) {
     const auto onDomain = [&counter](std::string_view domain) { counter.Count(domain); };
 
     for (size_t i = 0; i < InputFiles.size() && !Process->Terminated(); ++i) {
-      TBlockReadRequest request;
-      request.FileName = InputFiles[i].Name;
-      request.AllowSkip = InputFiles[i].FromDirectory;
-      request.StageText = CountStageText(request.FileName);
-      scanner.BeginFile();
-      const bool read = ProcessFileBlocks(request, [&](TBlock& block) {
-        if (addressMode)
-          scanner.ScanBlock(block, onDomain);
-        else
-          scanner.CountLines(block);
-        Process->AddProgress(block.ViewSize);
-        return false;
-      });
+      const bool read = ScanCountInput(*this, InputFiles[i], scanner, addressMode, onDomain);
       if (!read || Process->Terminated()) continue;
       CountResults.FileLines[i] = static_cast<int64_t>(scanner.FileLines());
       if (!addressMode) CountResults.Total += scanner.FileLines();

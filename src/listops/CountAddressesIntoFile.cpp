@@ -7,6 +7,7 @@
 #include "engine/MailListUtils.h"
 #include "engine/WorkFiles.h"
 #include "listops/AddressEndingList.h"
+#include "listops/CountFileScan.h"
 #include "listops/CountLineScanner.h"
 
 namespace brenvik {
@@ -106,24 +107,12 @@ void TMailListUtils::CountAddressesIntoFile(TMLThread* thread, IProcessOwner* ow
     writer.Open(target.WorkName());
     const auto onDomain = [&writer](std::string_view domain) { writer.WriteLine(domain); };
     for (size_t i = 0; i < InputFiles.size() && !Process->Terminated(); ++i) {
-      TBlockReadRequest request;
-      request.FileName = InputFiles[i].Name;
-      request.AllowSkip = InputFiles[i].FromDirectory;
-      request.StageText = "file \"" + request.FileName.string() + "\"\r\nCounting...";
-      scanner.BeginFile();
-      const bool read = ProcessFileBlocks(request, [&](TBlock& block) {
-        if (addressMode)
-          scanner.ScanBlock(block, onDomain);
-        else
-          scanner.CountLines(block);
-        Process->AddProgress(block.ViewSize);
-        return false;
-      });
+      const bool read = ScanCountInput(*this, InputFiles[i], scanner, addressMode, onDomain);
       if (!read || Process->Terminated()) continue;
       const std::string lines = std::to_string(scanner.FileLines());
-      Process->Log(lines + " lines in file \"" + request.FileName.string() + "\"");
+      Process->Log(lines + " lines in file \"" + InputFiles[i].Name.string() + "\"");
       if (!addressMode) {
-        writer.WriteLine("Source file: " + request.FileName.string());
+        writer.WriteLine("Source file: " + InputFiles[i].Name.string());
         writer.WriteLine("Total lines in file: " + lines);
       }
     }
