@@ -15,16 +15,11 @@ namespace brenvik {
 namespace {
 
 using test::FixturePath;
+using test::Crlf;
 using test::ListDir;
 using test::ReadFile;
 using test::WriteFile;
 using Names = std::vector<std::string>;
-
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // MD5 digests of the addresses used below.
 constexpr const char* kMd5John = "d4c74594d841139328695756648b6bd6";  // john@example.com

@@ -3,10 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,20 +12,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "net/ServerProcess.h"
 #include "shared/DnsMessage.h"
 
 namespace brenvik::test {
 
 namespace {
-
-sockaddr_in LoopbackAddress(const std::string& address, uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
-    throw std::invalid_argument("not a loopback address: " + address);
-  return sa;
-}
 
 // True when the server at `address` answers the A query for `name` with an address within
 // 200 ms (another server left on the address would answer "no such name").
@@ -74,28 +63,15 @@ TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
                                    "--log-facility=/dev/null",
                                    "--address=/" + readyName + "/127.0.0.1"};
   args.insert(args.end(), records.begin(), records.end());
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
   const char* program = nullptr;
   for (const char* candidate : {"/usr/sbin/dnsmasq", "/sbin/dnsmasq", "/usr/bin/dnsmasq"})
     if (access(candidate, X_OK) == 0) program = candidate;
   if (!program) throw std::runtime_error("dnsmasq not found (package dnsmasq-base)");
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid_ == 0) {
-    // The server must not outlive a test that dies without running its destructors.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    execv(program, argv.data());
-    _exit(127);
-  }
+  args.front() = program;
+  pid_ = SpawnChild(args, false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (ChildExited(pid_)) {
       throw std::runtime_error("dnsmasq on " + address_ + " exited at start (is port 53 of that address in use?)");
     }
     if (Answers(address_, readyName)) break;
@@ -108,13 +84,7 @@ TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
 
 TDnsmasq::~TDnsmasq() { Stop(); }
 
-void TDnsmasq::Stop() noexcept {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-}
+void TDnsmasq::Stop() noexcept { StopChild(pid_); }
 
 TSilentUdpServer::TSilentUdpServer(const std::string& address) {
   const sockaddr_in sa = LoopbackAddress(address, kDnsPort);

@@ -2,12 +2,8 @@
 #include "net/LoopbackHttp.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,18 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "net/ServerProcess.h"
+
 namespace brenvik::test {
 
 namespace {
-
-sockaddr_in LoopbackAddress(const std::string& address, uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
-    throw std::invalid_argument("not a loopback address: " + address);
-  return sa;
-}
 
 // A port of `address` that is free now (the kernel's choice for a bound socket).
 uint16_t FreePort(const std::string& address) {
@@ -53,34 +42,10 @@ bool Accepts(const std::string& address, uint16_t port) {
   return connected;
 }
 
-// Starts `args` (argv[0] searched in PATH); `quiet`: its output goes to /dev/null.
-pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& arg : copy) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) {
-    // A server must not outlive a test that dies without running its destructors.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    if (quiet) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 }  // namespace
 
 void RunTool(const std::vector<std::string>& args) {
-  const pid_t pid = Spawn(args, true);
+  const pid_t pid = SpawnChild(args, true);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("command failed: " + args.front() + " " + args[1]);
@@ -105,14 +70,12 @@ TNginx::TNginx(const std::filesystem::path& dir, std::string address)
   do httpsPort_ = FreePort(address_);
   while (httpsPort_ == httpPort_);
   WriteConfig();
-  pid_ = Spawn({"nginx", "-p", dir_.string() + "/", "-c", (dir_ / "nginx.conf").string(), "-e",
+  pid_ = SpawnChild({"nginx", "-p", dir_.string() + "/", "-c", (dir_ / "nginx.conf").string(), "-e",
                 (dir_ / "error.log").string()},
                false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Accepts(address_, httpPort_) || !Accepts(address_, httpsPort_)) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (ChildExited(pid_)) {
       throw std::runtime_error("nginx exited at start; see " + (dir_ / "error.log").string());
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -125,13 +88,7 @@ TNginx::TNginx(const std::filesystem::path& dir, std::string address)
 
 TNginx::~TNginx() { Stop(); }
 
-void TNginx::Stop() noexcept {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-}
+void TNginx::Stop() noexcept { StopChild(pid_); }
 
 std::string TNginx::HttpURL(const std::string& path) const {
   return "http://" + address_ + ":" + std::to_string(httpPort_) + path;

@@ -54,6 +54,12 @@ std::string ReadFile(const fs::path& name) {
   return text.str();
 }
 
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
 std::vector<std::string> ListDir(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code error;

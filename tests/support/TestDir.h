@@ -31,6 +31,8 @@ void WriteFile(const std::filesystem::path& name, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& name);
 // Names of the entries of `dir`, sorted; empty when the folder does not exist.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);
+// `lines`, each ended by CR LF (the line end the program writes).
+std::string Crlf(const std::vector<std::string>& lines);
 // Path of a fixture file under tests/fixtures.
 std::filesystem::path FixturePath(std::string_view name);
 

@@ -20,18 +20,13 @@
 namespace brenvik {
 namespace {
 
+using test::Crlf;
 using test::ListDir;
 using test::ReadFile;
 using test::TFaultyFileSystem;
 using test::TTempDirTest;
 using test::WriteFile;
 using Lines = std::vector<std::string>;
-
-std::string Crlf(const Lines& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
 
 std::string Lf(const Lines& lines) {
   std::string text;
