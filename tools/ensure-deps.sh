@@ -9,7 +9,7 @@ BRENVIK_PACKAGES=(
   libgtest-dev libgmock-dev
   libpcre2-dev libssl-dev libarchive-dev libfreexl-dev unixodbc-dev unixodbc libsqliteodbc
   libasio-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev dnsmasq-base
-  nginx-light libnginx-mod-http-echo openssl
+  nginx-light libnginx-mod-http-echo openssl postfix nsd adns-tools
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
 )
 
@@ -25,5 +25,7 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
+  # Postfix is only there for smtp-sink in the tests: no mail configuration, no questions.
+  echo "postfix postfix/main_mailer_type select No configuration" | "${sudo_cmd[@]}" debconf-set-selections
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi

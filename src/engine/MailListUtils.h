@@ -25,6 +25,7 @@
 #include "listops/CountResults.h"
 #include "listops/ListProducerSettings.h"
 #include "listops/AddressEndingList.h"
+#include "netverify/VerifyDomainsSettings.h"
 
 namespace brenvik {
 
@@ -315,6 +316,11 @@ class TMailListUtils : public IMailListUtils {
   void MiscExtract(TMLThread* thread, IProcessOwner* owner);
   void MiscReplace(TMLThread* thread, IProcessOwner* owner);
   void MiscConvertLineBreaks(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Verify Domains (netverify/VerifyDomains.cpp): the distinct domains of InputFiles
+  // (addresses' domains, or domain lists) checked through DNS into the good and bad files.
+  TVerifyDomainsSettings VerifyDomain;
+  void VerifyDomains(TMLThread* thread, IProcessOwner* owner);
 
   // Runs the action skeleton around `body` (see TMLProcess::Run).
   void RunProcess(TMLThread* thread, IProcessOwner* owner, const std::string& name,
