@@ -25,6 +25,7 @@
 #include "listops/CountResults.h"
 #include "listops/ListProducerSettings.h"
 #include "listops/AddressEndingList.h"
+#include "netverify/VerifyEmailsSettings.h"
 #include "netverify/VerifyDomainsSettings.h"
 
 namespace brenvik {
@@ -153,6 +154,12 @@ class TMailListUtils : public IMailListUtils {
   int32_t RequestsPerSecond = 2;
   int32_t RequestsPerMinute = 30;
   void CallAPI(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Verify Emails (netverify/VerifyEmails.cpp): one mailbox check per line of InputFiles
+  // through the extension, at most Verify.ParallelSessions at once; lines whose check succeeds
+  // go to OutputFile, the others to Verify.FailedFile when it is named.
+  TVerifyEmailsSettings Verify;
+  void VerifyEmails(TMLThread* thread, IProcessOwner* owner);
 
   // --- shared operations
   // Work-file name in TempDir: prefix + thread id + "_" + counter.

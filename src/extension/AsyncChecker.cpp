@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extension/AsyncChecker.h"
 
+#include <asio/executor_work_guard.hpp>
+
 #include "extension/CurlMulti.h"
 #include "extension/KaruExtImpl.h"
 
@@ -26,6 +28,16 @@ int32_t TAsyncChecker::ProcessMessages() {
   if (const auto multi = ExistingThreadCurlMulti()) multi->Perform();
   owner_.AfterProcessMessages();
   return quit_.load(std::memory_order_relaxed) ? KARU_E_ABORT : KARU_S_OK;
+}
+
+int32_t TAsyncChecker::WaitMessages(std::chrono::milliseconds limit) {
+  context_->restart();
+  {
+    // Without pending work the context would return at once instead of waiting.
+    auto guard = asio::make_work_guard(*context_);
+    context_->run_one_for(limit);
+  }
+  return ProcessMessages();
 }
 
 }  // namespace brenvik

@@ -3,6 +3,7 @@
 
 #include <asio/io_context.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,9 @@ class TAsyncChecker {
 
   // Runs every handler that is ready, then the sweep. 0, or E_ABORT once a quit request came.
   int32_t ProcessMessages();
+  // Waits up to `limit` until one network event of the thread has been handled (or the time
+  // is up), then does what ProcessMessages does.
+  int32_t WaitMessages(std::chrono::milliseconds limit);
   // Asks the pump to stop: ProcessMessages returns E_ABORT from now on. Any thread.
   void PostQuit() noexcept { quit_.store(true, std::memory_order_relaxed); }
 

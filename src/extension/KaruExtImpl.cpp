@@ -8,6 +8,7 @@
 #include "extension/KaruExtCli.h"
 #include "extension/KaruExtDNSCli.h"
 #include "extension/KaruExtHTTPCli.h"
+#include "extension/KaruExtSMTPCli.h"
 #include "shared/KaruText.h"
 
 namespace brenvik {
@@ -168,8 +169,11 @@ int32_t TKaruExtImpl::StartEmailCheck(const char16_t* sourceLine) noexcept {
       VerifyCompleted(line, -2, "Bad email");
       return 1;
     }
-    // The mailbox check (SMTP dialogue) is not part of this library yet.
-    throw EKaruExtError("Mailbox checks are not supported by this extension library");
+    const std::string domain = email.substr(email.find('@') + 1);
+    auto cli = std::make_shared<TKaruExtSMTPCli>(this, line, std::move(email));
+    AddCli(cli);
+    cli->Start(domain);  // a failure to start ends the check itself (-3), reported once
+    return 0;
   } catch (...) {
     return StartFailed(line, std::current_exception());
   }
@@ -214,6 +218,19 @@ int32_t TKaruExtImpl::AsyncCheckInit(TChecker* checker) noexcept {
 int32_t TKaruExtImpl::AsyncCheckClose(TChecker checker) noexcept {
   std::unique_ptr<TAsyncChecker> owned(static_cast<TAsyncChecker*>(checker));
   return KARU_S_OK;
+}
+
+int32_t TKaruExtImpl::AsyncCheckWaitMessages(TChecker checker, int32_t milliseconds) noexcept {
+  if (!checker) return KARU_E_POINTER;
+  try {
+    return static_cast<TAsyncChecker*>(checker)->WaitMessages(std::chrono::milliseconds(std::max(milliseconds, 0)));
+  } catch (...) {
+    try {
+      LogError(FormatErrorText(std::current_exception()));
+    } catch (...) {
+    }
+    return KARU_S_OK;
+  }
 }
 
 int32_t TKaruExtImpl::AsyncCheckProcessMessages(TChecker checker) noexcept {

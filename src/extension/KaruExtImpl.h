@@ -45,6 +45,7 @@ class TKaruExtImpl final : public IKaruExtension {
   int32_t AsyncCheckInit(TChecker* checker) noexcept override;
   int32_t AsyncCheckClose(TChecker checker) noexcept override;
   int32_t AsyncCheckProcessMessages(TChecker checker) noexcept override;
+  int32_t AsyncCheckWaitMessages(TChecker checker, int32_t milliseconds) noexcept override;
 
   // --- for the checks
   // The only path by which a check's result reaches the host. With OutFailReason on, a

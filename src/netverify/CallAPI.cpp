@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Call API action: one HTTP request per input line through the network extension.
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "engine/MailListUtils.h"
@@ -9,6 +8,7 @@
 #include "netverify/ExtensionChecker.h"
 #include "netverify/KaruBridge.h"
 #include "netverify/RequestThrottle.h"
+#include "netverify/StatusClock.h"
 #include "shared/KaruText.h"
 
 namespace brenvik {
@@ -17,15 +17,6 @@ namespace {
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(20);
 constexpr auto kThrottleSleep = std::chrono::milliseconds(500);
-
-std::string ClockText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
 
 // The per-line work of one run: throttle, hand the line to the extension on the
 // user-interface thread, and keep its events flowing while waiting.

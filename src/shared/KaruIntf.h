@@ -109,6 +109,11 @@ class IKaruExtension : public IKaruUnknown {
   // Runs every pending network event of the calling thread without waiting, then the time-out
   // sweep. Returns 0, or E_ABORT when the pump has received a quit request.
   virtual int32_t AsyncCheckProcessMessages(TChecker checker) noexcept = 0;
+  // Like AsyncCheckProcessMessages, but first waits up to `milliseconds` for a network event
+  // of the calling thread, returning as soon as one has been handled: a host that waits for
+  // a check to finish reacts at once instead of after a fixed sleep. Added after the other
+  // methods, so the slots above keep their places.
+  virtual int32_t AsyncCheckWaitMessages(TChecker checker, int32_t milliseconds) noexcept = 0;
 
  protected:
   ~IKaruExtension() = default;

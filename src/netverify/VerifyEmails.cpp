@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Verify Emails action: one mailbox check per input line through the network extension,
+// a limited number at once, with the extension's events pumped on the worker thread.
+#include <chrono>
+#include <optional>
+
+#include "engine/MailListUtils.h"
+#include "engine/WorkFiles.h"
+#include "netverify/KaruBridge.h"
+#include "netverify/StatusClock.h"
+#include "shared/KaruText.h"
+
+namespace brenvik {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// How long one admission round waits for a check to finish, and one round of the final wait.
+constexpr int32_t kAdmissionWaitMs = 100;
+constexpr int32_t kIdleWaitMs = 200;
+// The final wait asks the extension to stop after this long, and gives up as long after that.
+constexpr auto kIdleWaitLimit = std::chrono::seconds(30);
+
+// The name with every "{srcnum}" replaced by the input's number.
+TFileName NumberedName(const TFileName& pattern, size_t number) {
+  static constexpr std::string_view kTag = "{srcnum}";
+  std::string name = pattern.string();
+  const std::string digits = std::to_string(number);
+  for (size_t at = name.find(kTag); at != std::string::npos; at = name.find(kTag, at + digits.size()))
+    name.replace(at, kTag.size(), digits);
+  return name;
+}
+
+// One output of the action whose name may hold "{srcnum}": the file for the current input,
+// written through the engine's output protocol (a work file put in place when the file is
+// done; a file that existed before keeps its content after a stop and goes to ".bak" after a
+// success).
+class TNumberedOutput {
+ public:
+  TNumberedOutput(TMailListUtils& engine, TOutFile& file, TFileName pattern)
+      : engine_(engine), file_(file), pattern_(std::move(pattern)) {}
+
+  // Opens the file for input `number` unless it is the open one; the previous file, complete,
+  // is put in place first. `flush` writes what is still buffered for the open file.
+  void Select(size_t number, const std::function<void()>& flush) {
+    if (pattern_.empty()) return;
+    const TFileName name = NumberedName(pattern_, number);
+    if (target_ && target_->Target() == name) return;
+    if (target_) {
+      flush();
+      file_.Close();
+      target_->Commit();
+    }
+    target_.emplace(TOutputTarget::WithBackup(name, engine_.RemoveBackupFiles));
+    file_.Open(target_->WorkName());
+    engine_.AddActiveOutput(name);
+  }
+
+  // Closes the open file and puts it in place (after a stop: by the stop rule).
+  void Finish(bool stopped) {
+    if (!target_) return;
+    file_.Close();
+    if (stopped)
+      target_->Stopped();
+    else
+      target_->Commit();
+    target_.reset();
+  }
+
+  // Error path: the open file is closed and its work file deleted.
+  void Abandon() noexcept {
+    try {
+      file_.Close();
+    } catch (...) {
+    }
+    if (target_) target_->Abandon();
+    target_.reset();
+  }
+
+ private:
+  TMailListUtils& engine_;
+  TOutFile& file_;
+  const TFileName pattern_;
+  std::optional<TOutputTarget> target_;
+};
+
+// The checker of one input file, closed on every way out.
+class TCheckerScope {
+ public:
+  TCheckerScope(TMLProcess& process, IKaruExtension& extension) : process_(process), extension_(extension) {
+    ok_ = extension_.AsyncCheckInit(&checker_) == KARU_S_OK && checker_;
+  }
+  ~TCheckerScope() {
+    if (ok_ && extension_.AsyncCheckClose(checker_) != KARU_S_OK) {
+      try {
+        process_.Log("AsyncCheckClose failed");
+      } catch (...) {
+      }
+    }
+  }
+  TCheckerScope(const TCheckerScope&) = delete;
+  TCheckerScope& operator=(const TCheckerScope&) = delete;
+
+  bool Ok() const noexcept { return ok_; }
+  IKaruExtension::TChecker Get() const noexcept { return checker_; }
+
+ private:
+  TMLProcess& process_;
+  IKaruExtension& extension_;
+  IKaruExtension::TChecker checker_ = nullptr;
+  bool ok_ = false;
+};
+
+// The checks of one input file: admission by the session limit, then the wait for the last
+// ones.
+class TVerifySource {
+ public:
+  TVerifySource(TMailListUtils& engine, IKaruExtension& extension, IKaruExtension::TChecker checker)
+      : engine_(engine), extension_(extension), checker_(checker), active_(engine.Karu->ActiveSessions) {}
+
+  void Run(const TFileName& input) {
+    active_.store(0);
+    extension_.BeginSource(Utf8ToUtf16(input.string()).c_str());
+    TBlockReadRequest request;
+    request.FileName = input;
+    request.StageText = "file \"" + input.string() + "\"";
+    engine_.ProcessFileLines(request, [this](char* text, size_t length) { return Line(std::string_view(text, length)); });
+    WaitIdle();
+  }
+
+ private:
+  // One line: waits for a free session, then starts its check. Returns true to stop reading.
+  bool Line(std::string_view text) {
+    if (!Admit()) return true;
+    ++processed_;
+    ShowProgress(active_.load());
+    // Utf8ToUtf16 takes bytes that are not UTF-8 as Windows-1252 characters.
+    if (extension_.StartEmailCheck(Utf8ToUtf16(text).c_str()) != 0) {
+      engine_.Process->Terminate(true);  // a line without an address ends the run
+      return true;
+    }
+    engine_.Karu->RethrowPendingError();
+    return engine_.Process->Terminated();
+  }
+
+  // Takes a session slot; false when stopped while waiting for one.
+  bool Admit() {
+    const int32_t limit = engine_.Verify.ParallelSessions;
+    bool announced = false;
+    for (;;) {
+      const int32_t active = active_.fetch_add(1) + 1;
+      if (active <= limit) return true;
+      active_.fetch_sub(1);
+      if (engine_.Process->Terminated()) return false;
+      if (!announced) {
+        ShowProgress(active);
+        announced = true;
+      }
+      // Returns as soon as a check's event was handled, so a freed slot is taken at once.
+      extension_.AsyncCheckWaitMessages(checker_, kAdmissionWaitMs);
+      engine_.Karu->RethrowPendingError();
+    }
+  }
+
+  // Pumps until every check of the file has ended. After a stop, or when the checks run too
+  // long, the extension is told to stop; some time after that the wait ends in any case.
+  void WaitIdle() {
+    int32_t shown = active_.load();
+    ShowSessions(shown);
+    const auto begin = TClock::now();
+    std::optional<TClock::time_point> terminated;
+    while (!extension_.IsIdle()) {
+      const auto now = TClock::now();
+      if (!terminated && (engine_.Process->Terminated() || now - begin >= kIdleWaitLimit)) {
+        extension_.Terminate();
+        terminated = now;
+      }
+      if (terminated && now - *terminated >= kIdleWaitLimit) break;
+      extension_.AsyncCheckWaitMessages(checker_, kIdleWaitMs);
+      engine_.Karu->RethrowPendingError();
+      if (const int32_t active = active_.load(); active != shown) ShowSessions(shown = active);
+    }
+  }
+
+  void ShowProgress(int32_t active) {
+    engine_.Process->SetMessage("[" + ClockText() + "] SMTP sessions: " + std::to_string(active) +
+                                    ", processed emails: " + std::to_string(processed_),
+                                false);
+  }
+  void ShowSessions(int32_t active) {
+    engine_.Process->SetMessage("[" + ClockText() + "] SMTP sessions: " + std::to_string(active), false);
+  }
+
+  TMailListUtils& engine_;
+  IKaruExtension& extension_;
+  IKaruExtension::TChecker checker_;
+  std::atomic<int32_t>& active_;
+  uint64_t processed_ = 0;
+};
+
+// The settings of the run, sent in the order the extension expects them.
+void SendSettings(const TVerifyEmailsSettings& verify, IKaruExtension& extension) {
+  const auto send = [&extension](const char* name, const std::string& value) {
+    extension.SetSetting(Utf8ToUtf16(name).c_str(), Utf8ToUtf16(value).c_str());
+  };
+  extension.Initialize();
+  send("DNSRequest.Servers", JoinLines(verify.DNSServers));
+  send("SMTPRequest.FromAddresses", JoinLines(verify.FromAddresses));
+  send("SMTPRequest.OutSMTPLog", BoolText(verify.OutSMTPLog));
+  send("SMTPRequest.LogProxyUsage", BoolText(verify.LogProxyUsage));
+  send("SMTPRequest.HeloType", HeloTypeName(verify.HeloType));
+  send("SMTPRequest.HeloDomains", JoinLines(verify.HeloDomains));
+  send("SMTPRequest.SocksProxies", JoinLines(verify.SocksProxies));
+  send("SMTPRequest.TimeoutConnect", std::to_string(verify.TimeoutConnect));
+  send("SMTPRequest.TimeoutIdle", std::to_string(verify.TimeoutIdle));
+  send("SMTPRequest.OutFailReason", BoolText(verify.OutFailReason));
+}
+
+}  // namespace
+
+void TMailListUtils::VerifyEmails(TMLThread* thread, IProcessOwner* owner) {
+  RunProcess(thread, owner, "Verify Emails", [&]() -> std::string {
+    IKaruExtension* extension = Karu->Extension();
+    if (!extension) {
+      Process->SetMessage("Extension is not loaded.", true);
+      return std::string();
+    }
+    SendSettings(Verify, *extension);
+    TNumberedOutput good(*this, *OutFile, OutputFile);
+    TNumberedOutput failed(*this, *OutFile2, Verify.FailedFile);
+    OutLength = 0;
+    try {
+      for (size_t i = 0; i < InputFiles.size() && !Process->Terminated(); ++i) {
+        good.Select(i + 1, [this] { FlushOutBuffer(); });
+        failed.Select(i + 1, [] {});  // failed lines are written as they come
+        TCheckerScope checker(*Process, *extension);
+        if (!checker.Ok()) {
+          Process->Log("AsyncCheckInit failed");
+          break;
+        }
+        TVerifySource(*this, *extension, checker.Get()).Run(InputFiles[i].Name);
+      }
+      Karu->RethrowPendingError();
+      FlushOutBuffer();
+      good.Finish(Process->Terminated());
+      failed.Finish(Process->Terminated());
+    } catch (...) {
+      OutLength = 0;
+      good.Abandon();
+      failed.Abandon();
+      throw;
+    }
+    return std::string();
+  });
+}
+
+}  // namespace brenvik
