@@ -23,6 +23,7 @@
 #include "engine/OutFile.h"
 #include "engine/TextSort.h"
 #include "listops/CountResults.h"
+#include "listops/FilterSettings.h"
 #include "listops/ListProducerSettings.h"
 #include "listops/AddressEndingList.h"
 #include "netverify/VerifyEmailsSettings.h"
@@ -306,6 +307,15 @@ class TMailListUtils : public IMailListUtils {
   void MakeSample(TMLThread* thread, IProcessOwner* owner);
   void SeedAddresses(TMLThread* thread, IProcessOwner* owner);
   void BuildList(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Filter Addresses (listops/FilterAddresses.cpp): the lines of InputFile that pass
+  // Filter go into OutputFile, the others into RemovedFile when it is named; a previous file
+  // goes to ".bak", and a stop leaves it as it was.
+  TFilterSettings Filter;
+  TFileName FilterStringsFile;  // its lines are searched for too (before Filter.Patterns)
+  void FilterAddresses(TMLThread* thread, IProcessOwner* owner);
+  // The lines of FilterStringsFile followed by Filter.Patterns.
+  std::vector<std::string> FilterPatternsWithFile();
 
   // --- Count Addresses (listops/CountAddresses.cpp, listops/CountAddressesIntoFile.cpp)
   TCountSettings Count;
