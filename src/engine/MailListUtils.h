@@ -24,6 +24,7 @@
 #include "engine/TextSort.h"
 #include "listops/CountResults.h"
 #include "listops/FilterSettings.h"
+#include "listops/FieldCorrelator.h"
 #include "listops/ListProducerSettings.h"
 #include "listops/AddressEndingList.h"
 #include "netverify/VerifyEmailsSettings.h"
@@ -307,6 +308,13 @@ class TMailListUtils : public IMailListUtils {
   void MakeSample(TMLThread* thread, IProcessOwner* owner);
   void SeedAddresses(TMLThread* thread, IProcessOwner* owner);
   void BuildList(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Filter Correlated Data (listops/FilterCorrelatedData.cpp): the rows of InputFile whose
+  // key field does (keep mode) or does not (remove mode) correlate with one of the chosen fields
+  // go unchanged into OutputFile; a previous output goes to ".bak", and a stop leaves it as it
+  // was. Raises EBrenvikError when Correlated.CharsNum is below 1.
+  TCorrelatedDataSettings Correlated;
+  void FilterCorrelatedData(TMLThread* thread, IProcessOwner* owner);
 
   // --- Filter Addresses (listops/FilterAddresses.cpp): the lines of InputFile that pass
   // Filter go into OutputFile, the others into RemovedFile when it is named; a previous file
