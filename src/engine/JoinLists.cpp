@@ -162,14 +162,19 @@ void TMailListUtils::JoinLists(TMLThread* thread, IProcessOwner* owner) {
       return std::string();
     };
 
+    // The sorter orders by a column only for multi-column lists; otherwise it would sort whole
+    // lines and the merge below would miss partners.
     const auto sortFirst = [&](const TFileName& file, int column, bool header) {
       const bool keepHeaders = KeepHeaders;
       const int sortColumn = SortByColumn;
+      const bool multiColumn = MultiColumn;
       KeepHeaders = header;
       SortByColumn = column + 1;
+      MultiColumn = true;
       const bool done = SortFileBy(file, {}, RemoveBackupFiles, JoinMode == 2 ? keyNumber : keyNone);
       KeepHeaders = keepHeaders;
       SortByColumn = sortColumn;
+      MultiColumn = multiColumn;
       return done;
     };
     if (SortFirst1 && !sortFirst(JoinFirstFile, KeyColumn1, SkipHeader1)) return stopped();

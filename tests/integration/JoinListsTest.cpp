@@ -117,6 +117,26 @@ TEST_F(JoinListsTest, RangeModeFindsTheRowHoldingTheNumber) {
   EXPECT_EQ(Run(first, second), "x@a.com,9.0.0.1\r\ny@b.com,10.0.0.5,two\r\nz@c.com,10.0.1.7\r\nw@d.com,bad\r\n");
 }
 
+TEST_F(JoinListsTest, SortFirstOrdersEachListByItsKeyColumnBelowItsHeader) {
+  engine_.JoinMode = 1;
+  engine_.KeyColumn1 = 1;
+  engine_.KeyColumn2 = 0;
+  engine_.SortFirst1 = engine_.SortFirst2 = true;
+  engine_.SkipHeader1 = engine_.SkipHeader2 = true;
+  EXPECT_EQ(Run("name,code\r\ncarol,FR\r\nalice,DE\r\nbob,US\r\n", "code,land\r\nUS,U\r\nFR,F\r\nDE,D\r\n"),
+            "alice,DE,DE,D\r\ncarol,FR,FR,F\r\nbob,US,US,U\r\n");
+  EXPECT_EQ(ReadFile(Path("first.txt")), "name,code\r\nalice,DE\r\ncarol,FR\r\nbob,US\r\n");
+
+  // By range: the numbers of the first list and the lower bounds of the second, as numbers.
+  engine_.JoinMode = 2;
+  engine_.SkipHeader1 = engine_.SkipHeader2 = false;
+  engine_.RangeFromColumn = 1;
+  engine_.RangeToColumn = 2;
+  engine_.SetFieldList(2, "1");
+  EXPECT_EQ(Run("b,10.0.0.20\r\na,9.0.0.1\r\n", "ten,10.0.0.0,10.0.0.255\r\nnine,9.0.0.0,9.0.0.255\r\n"),
+            "a,9.0.0.1,nine\r\nb,10.0.0.20,ten\r\n");
+}
+
 TEST_F(JoinListsTest, MissingInputLeavesTheOldOutputInPlace) {
   WriteFile(Path("out.txt"), "old\r\n");
   WriteFile(Path("second.txt"), "x\r\n");
