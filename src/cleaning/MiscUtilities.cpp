@@ -289,8 +289,9 @@ class TMiscReplaceRun {
     try {
       for (size_t i = 0; i < e_.InputFiles.size() && !e_.Process->Terminated(); ++i) {
         const TFileName copy = e_.TempName("TempSort_", i);
+        sorted.push_back(copy);  // listed first, so a sort that fails after placing it still has it deleted
         e_.SortFileHooked(e_.InputFiles[i].Name, copy, true, hook);
-        if (FileExists(copy)) sorted.push_back(copy);  // an empty input leaves no copy
+        if (!FileExists(copy)) sorted.pop_back();  // an empty input leaves no copy
       }
       if (!e_.Process->Terminated() && !sorted.empty()) {
         e_.AddActiveOutput(e_.OutputFile);

@@ -173,9 +173,10 @@ void TMailListUtils::SortLists(TMLThread* thread, IProcessOwner* owner) {
         for (size_t i = 0; i < InputFiles.size() && !Process->Terminated(); ++i) {
           if (!readable(InputFiles[i])) continue;
           const TFileName copy = TempName("TempSort_", i);
+          sorted.push_back(copy);  // listed first, so a sort that fails after placing it still has it deleted
           SortFileBy(InputFiles[i].Name, copy, true);
           total += Sorter->Written;
-          if (FileExists(copy)) sorted.push_back(copy);  // an empty input leaves no copy
+          if (!FileExists(copy)) sorted.pop_back();  // an empty input leaves no copy
         }
         if (!Process->Terminated() && !sorted.empty()) {
           MergeSortedFilesBy(sorted, OutputFile, RemoveBackupFiles, unique);

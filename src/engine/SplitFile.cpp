@@ -2,11 +2,13 @@
 // The Split File action: one input cut into numbered parts by line count or by size.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "engine/Random.h"
+#include "engine/WorkFiles.h"
 
 namespace brenvik {
 
@@ -104,9 +106,21 @@ class TSplitter {
     ++engine_.PartLines;
   }
 
+  // Writes out and closes the current part; it stays a work file until Commit or Stopped.
   void End() {
     engine_.FlushOutBuffer();
     engine_.OutFile->Close();
+  }
+  // Puts the finished current part in place.
+  void Commit() {
+    End();
+    if (part_) part_->Commit();
+  }
+  // After a stop: a new part keeps the whole lines written so far; a file that existed under
+  // the part's name keeps its previous content.
+  void Stopped() {
+    End();
+    if (part_) part_->Stopped();
   }
 
  private:
@@ -126,19 +140,24 @@ class TSplitter {
       throw EBrenvikError("The output file \"" + name.string() + "\" is the input file.");
     engine_.ResultFiles.push_back(name);
     engine_.AddActiveOutput(name);
-    engine_.OutFile->Open(name);
+    // Each part is written beside its name and put in place when complete: a file of that name
+    // keeps its content (then as ".bak") until then, and a failure or a crash never leaves half
+    // a part under the name.
+    part_.emplace(TOutputTarget::WithBackup(name, engine_.RemoveBackupFiles));
+    engine_.OutFile->Open(part_->WorkName());
     engine_.PartLines = 0;
   }
 
   void NextPart() {
     switchPending_ = false;
-    End();
+    Commit();
     counter_ = NextCounter(counter_);
     OpenPart();
     if (engine_.PreserveHeader) engine_.AppendOutLine(engine_.HeaderLine.data(), engine_.HeaderLine.size());
   }
 
   TMailListUtils& engine_;
+  std::optional<TOutputTarget> part_;  // the part being written
   std::string counter_;
   uint64_t consumed_ = 0;
   bool headerTaken_ = false;
@@ -182,14 +201,18 @@ void TMailListUtils::SplitFile(TMLThread* thread, IProcessOwner* owner) {
         return Process->Terminated();
       });
     } catch (...) {
-      // Parts already written stay; the current one is closed with what it holds.
+      // Parts already finished stay; the current one is dropped with its work file.
       try {
         splitter.End();
       } catch (...) {
       }
       throw;
     }
-    splitter.End();
+    if (Process->Terminated()) {
+      splitter.Stopped();
+    } else {
+      splitter.Commit();
+    }
     return std::string();
   });
 }

@@ -515,8 +515,14 @@ bool TTextSort::MergeUserFiles(std::vector<TMergeInput> files, const TFileName& 
   plan.Mode = merger.Mode();
   if (Stopped()) return false;
   if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
+  const bool resultIsInput = files.size() == 1;  // a single input is passed through unmerged
   const TFileName result = MergePasses(std::move(files), merger, plan, keys);
-  merger.CloseSideOutputs();
+  try {
+    merger.CloseSideOutputs();
+  } catch (...) {
+    if (!resultIsInput) DeleteWorkFiles({result});
+    throw;
+  }
   Written = merger.Written;
   Duplicates = merger.Duplicates;
   Removed = merger.Removed;

@@ -52,13 +52,22 @@ void SyncDirectory(const TFileName& dir) {
 }
 
 // Preserves the current target content under `backup` without ever removing the target name.
+// The new backup is made under a work name and renamed over the previous one, so that a failure
+// leaves the previous backup as it was (it may be the only copy of an earlier content).
 void PreserveTarget(const TFileName& target, const TFileName& backup) {
-  UnlinkIfPresent(backup);
-  if (FileSystem().Link(target.c_str(), backup.c_str()) == 0) return;
-  const int error = errno;
-  if (error != EPERM && error != ENOTSUP && error != EXDEV && error != EMLINK && error != ENOSYS)
+  const TFileName staged = WorkNameFor(backup);
+  UnlinkIfPresent(staged);
+  if (FileSystem().Link(target.c_str(), staged.c_str()) != 0) {
+    const int error = errno;
+    if (error != EPERM && error != ENOTSUP && error != EXDEV && error != EMLINK && error != ENOSYS)
+      RaiseOSError(error, backup.string());
+    CopyFileContents(target, staged);
+  }
+  if (FileSystem().Rename(staged.c_str(), backup.c_str()) != 0) {
+    const int error = errno;
+    FileSystem().Unlink(staged.c_str());
     RaiseOSError(error, backup.string());
-  CopyFileContents(target, backup);
+  }
 }
 
 }  // namespace
@@ -100,14 +109,17 @@ void ReplaceFile(const TFileName& result, const TFileName& target, TBackupRule r
     SyncFile(result);
   }
 
+  const bool hadTarget = Exists(target);
   try {
-    const bool hadTarget = Exists(target);
     if (hadTarget && rule != TBackupRule::None) PreserveTarget(target, backupName);
     if (FileSystem().Rename(staged.c_str(), target.c_str()) != 0) RaiseOSError(errno, target.string());
     SyncDirectory(targetDir);
     if (hadTarget && rule == TBackupRule::Short) UnlinkIfPresent(backupName);
   } catch (...) {
     if (crossDevice) FileSystem().Unlink(staged.c_str());
+    // The target holds a whole content either way (the old one, or the new one when only the
+    // directory sync failed): a short backup would only be a stray work file.
+    if (hadTarget && rule == TBackupRule::Short) FileSystem().Unlink(backupName.c_str());
     throw;
   }
   if (crossDevice) FileSystem().Unlink(result.c_str());
