@@ -107,6 +107,8 @@ TPostfix::TPostfix(std::string address, const std::filesystem::path& dir, const 
                      "relay_recipient_maps = texthash:" + d + "/recipients\n"
                      "smtpd_relay_restrictions = permit_auth_destination, reject\n"
                      "smtputf8_enable = no\n"
+                     // No name lookups of clients: they would leave the loopback network.
+                     "smtpd_peername_lookup = no\n"
                      "maillog_file_prefixes = " + d + "\n"
                      "maillog_file = " + d + "/maillog\n";
   if (!onlyClient.empty()) {
@@ -129,11 +131,18 @@ TPostfix::TPostfix(std::string address, const std::filesystem::path& dir, const 
                                "postlog unix-dgram n - n - 1 postlogd\n");
   // "check" creates the queue's directories with their owners.
   if (RunToEnd({"postfix", "-c", d, "check"}) != 0) throw std::runtime_error("postfix check failed in " + d);
-  pid_ = SpawnChild({std::string(kPostfixDaemons) + "/master", "-c", d, "-d"}, true);
+  // A process group of its own: when stopped, the master ends its daemons with the group, and
+  // none of them keeps the listening socket for the next test.
+  pid_ = SpawnChild({"setsid", std::string(kPostfixDaemons) + "/master", "-c", d, "-d"}, true);
   WaitForServer(pid_, "Postfix", address_, 25);
 }
 
-TPostfix::~TPostfix() { StopChild(pid_); }
+TPostfix::~TPostfix() {
+  StopChild(pid_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (TcpAccepts(address_, 25, 50) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 TSmtpSink::TSmtpSink(std::string address, const std::vector<std::string>& options) {
   LoopbackAddress(address, 25);

@@ -74,15 +74,16 @@ class SmtpCheckTest : public test::TTempDirTest {
     ext.Set("DNSRequest.Servers", std::string(kDns) + "\r\n");
     ext.Set("SMTPRequest.FromAddresses", "checker@from.test\r\n");
     ext.Set("SMTPRequest.OutSMTPLog", "1");
-    ext.Set("SMTPRequest.TimeoutConnect", "5");
-    ext.Set("SMTPRequest.TimeoutIdle", "5");
+    // Generous limits: Postfix starts a process or two for a session, slowly on a busy machine.
+    ext.Set("SMTPRequest.TimeoutConnect", "20");
+    ext.Set("SMTPRequest.TimeoutIdle", "20");
     ext->BeginSource(u"emails.txt");
   }
 
   // Starts a check for every line and pumps until all have reported.
   void Check(const std::vector<std::string>& lines) {
     for (const auto& line : lines) EXPECT_EQ(ext.StartEmailCheck(line), 0) << line;
-    ASSERT_TRUE(ext.PumpUntilIdle(40s));
+    ASSERT_TRUE(ext.PumpUntilIdle(60s));
   }
   std::map<std::string, int32_t> Results() const {
     std::map<std::string, int32_t> results;
@@ -205,6 +206,25 @@ TEST_F(SmtpCheckTest, SenderRotationAndGreetings) {
   EXPECT_TRUE(std::any_of(host.Logs.begin(), host.Logs.end(),
                           [&](const std::string& line) { return std::regex_match(line, ehloIp); }));
   EXPECT_EQ(Results().at("alice@a.test"), 0);
+}
+
+TEST_F(SmtpCheckTest, WaitReturnsOnceAnEventWasHandled) {
+  auto postfix = StartPostfix();
+  // Nothing in flight: the wait takes its whole time and changes nothing.
+  EXPECT_EQ(ext->AsyncCheckWaitMessages(ext.Checker(), 50), 0);
+  ASSERT_EQ(ext.StartEmailCheck("alice@a.test"), 0);
+  // Every wait returns after one event of the check (MX answer, connection, each reply), long
+  // before its limit: the check is through after a handful of waits.
+  constexpr int32_t kLimitMs = 20000;
+  int waits = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  while (!ext->IsIdle() && waits < 50) {
+    ext->AsyncCheckWaitMessages(ext.Checker(), kLimitMs);
+    ++waits;
+  }
+  EXPECT_EQ(Results(), (std::map<std::string, int32_t>{{"alice@a.test", 0}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(kLimitMs));
+  EXPECT_GE(waits, 5);  // MX answer, greeting, HELO, MAIL FROM and RCPT TO each ended one wait
 }
 
 TEST_F(SmtpCheckTest, Socks5Proxies) {

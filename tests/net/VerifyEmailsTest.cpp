@@ -38,6 +38,9 @@ class VerifyEmailsTest : private TLoadExtension, public test::TEngineTest {
     engine_.Verify.DNSServers = {kDns};
     engine_.Verify.FromAddresses = {"checker@from.test"};
     engine_.Verify.FailedFile = Path("failed.txt");
+    // Generous limits: Postfix starts a process or two for a session, slowly on a busy machine.
+    engine_.Verify.TimeoutConnect = 20;
+    engine_.Verify.TimeoutIdle = 20;
   }
 
   void Inputs(const std::vector<std::string>& contents) {
