@@ -26,6 +26,7 @@
 #include "listops/FilterSettings.h"
 #include "listops/FieldCorrelator.h"
 #include "listops/ListProducerSettings.h"
+#include "listops/SeparateSettings.h"
 #include "listops/AddressEndingList.h"
 #include "netverify/VerifyEmailsSettings.h"
 #include "netverify/VerifyDomainsSettings.h"
@@ -333,6 +334,13 @@ class TMailListUtils : public IMailListUtils {
   // Counts addresses per domain of InputFiles into OutputFile (domain,count,percent rows and two
   // summary lines), or lines per file in line mode, through the external sort.
   void CountAddressesIntoFile(TMLThread* thread, IProcessOwner* owner);
+
+  // --- Separate Emails (listops/SeparateAddresses.cpp): the lines of InputFile into one file per
+  // group in Separate.OutputDir and, when OutputFile is named, the whole list in the mode's order
+  // into OutputFile. Previous files go to ".bak"; a stop puts them back. ResultFiles lists the
+  // files made.
+  TSeparateSettings Separate;
+  void SeparateAddresses(TMLThread* thread, IProcessOwner* owner);
 
   // --- Misc. Utilities (cleaning/MiscUtilities.cpp): the line utilities of Misc.Mode over
   // InputFiles into OutputFile, or in place when it is empty (not for MiscExtract). Result files

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/BlockShuffler.h"
 #include "engine/MailListUtils.h"
 #include "engine/Random.h"
 #include "engine/WorkFiles.h"
@@ -37,61 +38,10 @@ void LowerInto(std::string_view text, std::string& out) {
 }
 
 // Lines gathered into the engine's out buffer, shuffled and written as one block file when full.
-class TBlockShuffler {
- public:
-  explicit TBlockShuffler(TMailListUtils& engine) : engine_(engine) {}
-
-  void Add(const char* text, size_t length) {
-    std::vector<char>& buffer = engine_.OutBuffer;
-    if (used_ + length > buffer.size()) Flush();
-    if (length > buffer.size()) {  // a line larger than the whole buffer: a block of its own
-      spill_.assign(text, length);
-      std::vector<TSpan> none;
-      WriteBlock(none, &spill_);
-      return;
-    }
-    std::copy(text, text + length, buffer.data() + used_);
-    lines_.push_back({used_, length});
-    used_ += length;
-  }
-
-  // Shuffles and writes the lines gathered so far (nothing when there are none).
-  void Flush() {
-    if (!lines_.empty()) WriteBlock(lines_, nullptr);
-    lines_.clear();
-    used_ = 0;
-  }
-
- private:
-  struct TSpan {
-    size_t Start, Length;
-  };
-
-  // Forward Fisher-Yates: position i takes a line drawn uniformly from those not yet emitted.
-  void WriteBlock(std::vector<TSpan>& lines, const std::string* single) {
-    const TFileName name = engine_.TempName("Temp_", engine_.BlockFiles.size());
-    engine_.BlockFiles.push_back(name);
-    TOutFile out;
-    out.Open(name);
-    if (single) {
-      out.WriteLine(*single);
-    } else {
-      const char* base = engine_.OutBuffer.data();
-      const size_t n = lines.size();
-      for (size_t i = 0; i < n; ++i) {
-        const size_t j = i + static_cast<size_t>(RandomBelow(n - i));
-        std::swap(lines[i], lines[j]);
-        out.WriteLine(base + lines[i].Start, lines[i].Length);
-      }
-    }
-    out.Close();
-  }
-
-  TMailListUtils& engine_;
-  std::vector<TSpan> lines_;
-  size_t used_ = 0;
-  std::string spill_;
-};
+TBlockShuffler ShufflerFor(TMailListUtils& engine) {
+  return TBlockShuffler(engine.OutBuffer, engine.BlockFiles,
+                        [&engine](size_t count) { return engine.TempName("Temp_", count); });
+}
 
 // The suppression list: sorted lower-case entries.
 class TSuppression {
@@ -162,7 +112,7 @@ class TRandomizeRun {
     TMLProcess& process = *engine_.Process;
     for (const TInputFile& input : inputs) {
       if (process.Terminated()) break;
-      TBlockShuffler shuffler(engine_);
+      TBlockShuffler shuffler = ShufflerFor(engine_);
       bool suppressedAny = false;
       TBlockReadRequest request;
       request.FileName = input.Name;

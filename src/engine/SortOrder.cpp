@@ -86,6 +86,10 @@ int TSortOrder::CompareAscending(const TLineRef& a, const TLineRef& b) const noe
       // Equal domains: the local parts decide, "@" counting as the smallest byte.
       return CompareBytes(a.Text, da - 1, b.Text, db - 1);
     }
+    case TOrderKind::DomainOnly:
+      if ((a.KeyMark != 0) != (b.KeyMark != 0)) return a.KeyMark != 0 ? -1 : 1;
+      if (a.KeyMark != 0) result = CompareField(a.Text + (a.KeyMark - 1), b.Text + (b.KeyMark - 1), kFieldEnd);
+      break;
     case TOrderKind::AddressField:
     case TOrderKind::Column:
       if ((a.KeyMark != 0) != (b.KeyMark != 0)) return a.KeyMark != 0 ? -1 : 1;
@@ -141,6 +145,12 @@ uint64_t TSortOrder::KeyBytes(const TLineRef& line, size_t offset, size_t count,
       } else {
         const size_t d = line.KeyMark - 1u;
         span = {line.Text + d, line.LineLength - d, true, line.Text, d - 1};
+      }
+      break;
+    case TOrderKind::DomainOnly:
+      if (line.KeyMark != 0) {
+        const char* domain = line.Text + (line.KeyMark - 1);
+        span = {domain, FieldLength(domain, kFieldEnd)};
       }
       break;
     case TOrderKind::AddressField:

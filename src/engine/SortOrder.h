@@ -23,6 +23,7 @@ struct TLineRef {
 enum class TOrderKind : uint8_t {
   WholeLine,             // byte order of the whole line
   Domain,                // lines with "@" first by the text after it, then by the local part
+  DomainOnly,            // lines with "@" first by the text after it up to the field end, nothing else
   AddressField,          // lines with an address field first, by that field; the others all equal
   AddressFieldByDomain,  // as AddressField, the field's domain first, then its local part
   Column,                // lines with column N first, by that column

@@ -41,18 +41,18 @@ void TAddressEndingList::Set(const std::vector<std::string>& entries) {
   }
 }
 
-bool TAddressEndingList::EndsWithEntry(std::string_view text) const noexcept {
+const std::string* TAddressEndingList::FindEntry(std::string_view text) const noexcept {
   // No entry is a prefix of another, so only the last entry not above the reversed text can be
   // its prefix.
   size_t low = 0, high = reversed_.size();
   while (low < high) {
     const size_t mid = low + (high - low) / 2;
     const int c = CompareWithReversed(reversed_[mid], text);
-    if (c == 0) return true;
+    if (c == 0) return &reversed_[mid];
     if (c < 0) low = mid + 1;
     else high = mid;
   }
-  return false;
+  return nullptr;
 }
 
 bool TAddressEndingList::CoversLine(std::string_view line) const {

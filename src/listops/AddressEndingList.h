@@ -23,7 +23,9 @@ class TAddressEndingList : public IDomainCoverage {
   const std::vector<std::string>& Reversed() const noexcept { return reversed_; }
 
   // Whether `text` ends with an entry (plain ending: no dot boundary is required).
-  bool EndsWithEntry(std::string_view text) const noexcept;
+  bool EndsWithEntry(std::string_view text) const noexcept { return FindEntry(text) != nullptr; }
+  // The stored (reversed, lower-cased) entry that `text` ends with, or null.
+  const std::string* FindEntry(std::string_view text) const noexcept;
 
   // Which part of a line CoversLine tests: the first field, or the whole line.
   bool FirstFieldOnly = false;

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "listops/GroupFileOrder.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "engine/BlockShuffler.h"
+#include "engine/Errors.h"
+#include "engine/MailListUtils.h"
+#include "engine/SortRun.h"
+#include "engine/WorkFiles.h"
+
+namespace brenvik {
+
+TGroupFileOrderer::TGroupFileOrderer(TMailListUtils& engine) : engine_(engine) {}
+
+TGroupFileOrderer::~TGroupFileOrderer() = default;
+
+bool TGroupFileOrderer::ReadSmall(const TFileName& file, uint64_t limit) {
+  const uint64_t size = FileSize(file);
+  if (size > limit) return false;
+  TFileHandle handle(file, TFileHandle::TMode::Read);
+  data_.resize(static_cast<size_t>(size) + 1);  // one byte behind the last line for its end mark
+  const size_t read = handle.ReadFullAt(data_.data(), static_cast<size_t>(size), 0);
+  lines_.clear();
+  size_t start = 0;
+  for (size_t i = 0; i < read; ++i) {
+    if (data_[i] != '\r' && data_[i] != '\n') continue;
+    if (i > start) lines_.push_back({start, i - start});
+    start = i + 1;
+  }
+  if (read > start) lines_.push_back({start, read - start});
+  return true;
+}
+
+void TGroupFileOrderer::ReplaceWith(const TFileName& file, const char* bytes, size_t length) {
+  const TFileName work = WorkNameFor(file);
+  {
+    TFileHandle out(work, TFileHandle::TMode::CreateTruncate);
+    out.WriteAll(bytes, length);
+    out.Close();
+  }
+  if (!MoveFile(work, file)) {
+    const int error = errno ? errno : EIO;
+    DeleteFile(work);
+    RaiseOSError(error, file.string());
+  }
+}
+
+// The run keeps its lines in input order in its arena, so the sorted order is the input order
+// exactly when their addresses grow.
+bool TGroupFileOrderer::InInputOrder() const noexcept {
+  for (size_t i = 1; i < run_->Count(); ++i)
+    if (run_->SortedLine(i).Text < run_->SortedLine(i - 1).Text) return false;
+  return true;
+}
+
+bool TGroupFileOrderer::Sort(const TFileName& file) {
+  const TSortOrder order = engine_.SortOrderFor(keyNone);
+  if (ReadSmall(file, engine_.MaxMemForSort)) {
+    if (lines_.size() < 2) return true;
+    TLineKeyer keyer(engine_.SortKeysFor(keyNone));
+    if (!run_) run_ = std::make_unique<TSortRun>(engine_.MaxLinesForSort, engine_.MaxMemForSort);
+    run_->Clear();
+    bool fits = !keyer.NeedsRoom();
+    for (size_t i = 0; fits && i < lines_.size(); ++i) {
+      const TSpan span = lines_[i];
+      char* text = data_.data() + span.Start;
+      TLineRef line;
+      fits = span.Length <= TLineKeyer::kMaxLineLength;
+      if (!fits) break;
+      keyer.Translate(text, span.Length);
+      keyer.Apply(text, span.Length, line);
+      fits = run_->Fits(line);
+      if (fits) run_->Add(line);
+    }
+    if (fits) {
+      run_->Sort(order, false);
+      out_.resize(static_cast<size_t>(run_->OutputBytes()));
+      uint64_t dropped = 0;
+      const size_t length =
+          run_->FormatLines(order, 0, run_->Count(), engine_.DuplicateMode != 0, nullptr, out_.data(), dropped);
+      duplicates_ += dropped;
+      if (dropped != 0 || !InInputOrder()) ReplaceWith(file, out_.data(), length);
+      return true;
+    }
+  }
+  // Too large for one run in memory: the external sort, in place.
+  const bool done = engine_.SortFileBy(file, {}, true);
+  if (engine_.Sorter) duplicates_ += engine_.Sorter->Duplicates;
+  return done;
+}
+
+bool TGroupFileOrderer::Shuffle(const TFileName& file) {
+  std::vector<char>& buffer = engine_.OutBuffer;
+  if (buffer.size() < engine_.OutBlockSize) buffer.assign(engine_.OutBlockSize, 0);
+  std::vector<TFileName> blocks;
+  if (ReadSmall(file, buffer.size())) {
+    if (lines_.size() < 2) return true;
+    // One block: shuffled straight into the work file beside the group file.
+    TBlockShuffler shuffler(buffer, blocks, [&file](size_t) { return WorkNameFor(file); });
+    for (const TSpan& span : lines_) shuffler.Add(data_.data() + span.Start, span.Length);
+    shuffler.Flush();
+    if (!MoveFile(blocks.front(), file)) {
+      const int error = errno ? errno : EIO;
+      DeleteWorkFiles(blocks);
+      RaiseOSError(error, file.string());
+    }
+    return true;
+  }
+  TBlockShuffler shuffler(buffer, blocks, [this](size_t count) { return engine_.TempName("Temp_", count); });
+  try {
+    TBlockReadRequest request;
+    request.FileName = file;
+    request.NoProgress = true;
+    engine_.ProcessFileLinesWith(request, [&](char* text, size_t length) {
+      shuffler.Add(text, length);
+      return engine_.Process->Terminated();
+    });
+    if (!engine_.Process->Terminated()) shuffler.Flush();
+  } catch (...) {
+    DeleteWorkFiles(blocks);
+    throw;
+  }
+  if (engine_.Process->Terminated()) {
+    DeleteWorkFiles(blocks);
+    return false;
+  }
+  return engine_.RandomizeRuns(blocks, file, true);
+}
+
+}  // namespace brenvik
