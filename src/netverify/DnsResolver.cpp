@@ -49,7 +49,8 @@ int32_t SendQuery(const TSocket& socket, const std::vector<uint8_t>& query, uint
   sa.sin_port = htons(port);
   sa.sin_addr.s_addr = htonl(server);
   for (;;) {
-    if (::sendto(socket.Fd(), query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) >= 0)
+    if (::sendto(socket.Fd(), query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&sa),
+                 sizeof sa) >= 0)
       return 0;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
@@ -66,7 +67,8 @@ int32_t ReceiveAnswer(const TSocket& socket, std::string_view name, int stopFd, 
   int32_t result = kNetErrTimeout;
   for (;;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return result;
     if (const int32_t error = WaitReady(socket.Fd(), POLLIN, stopFd, static_cast<int>(left))) return error;
     const ssize_t size = ::recv(socket.Fd(), buffer, kMaxDatagram, 0);
@@ -80,8 +82,8 @@ int32_t ReceiveAnswer(const TSocket& socket, std::string_view name, int stopFd, 
 }
 
 // One query to one server.
-int32_t QueryServer(std::string_view name, uint16_t type, uint32_t server, uint16_t port, int stopFd, int timeoutMs,
-                    std::vector<TDnsRecord>& records) {
+int32_t QueryServer(std::string_view name, uint16_t type, uint32_t server, uint16_t port, int stopFd,
+                    int timeoutMs, std::vector<TDnsRecord>& records) {
   std::vector<uint8_t> query;
   try {
     query = BuildDnsQuery(NextQueryId(), name, type);
@@ -140,8 +142,8 @@ TPendingQueryTable& PendingQueries() {
   return table;
 }
 
-int32_t ParseDnsAnswer(const uint8_t* message, size_t size, std::string_view name, std::vector<TDnsRecord>& records,
-                       TPendingQueryTable* table) {
+int32_t ParseDnsAnswer(const uint8_t* message, size_t size, std::string_view name,
+                       std::vector<TDnsRecord>& records, TPendingQueryTable* table) {
   records.clear();
   TDnsMessage parsed;
   const int32_t result = ParseDnsMessage(message, size, parsed);
@@ -164,8 +166,8 @@ int32_t ParseDnsAnswer(const uint8_t* message, size_t size, std::string_view nam
   return records.empty() ? kDnsErrNoRecord : kDnsOk;
 }
 
-int32_t DnsQueryRecords(std::string_view name, uint16_t type, const std::vector<uint32_t>& servers, int stopFd,
-                        int timeoutMs, std::vector<TDnsRecord>& records, uint16_t port) {
+int32_t DnsQueryRecords(std::string_view name, uint16_t type, const std::vector<uint32_t>& servers,
+                        int stopFd, int timeoutMs, std::vector<TDnsRecord>& records, uint16_t port) {
   records.clear();
   if ((type != kDnsTypeA && type != kDnsTypeNS && type != kDnsTypeMX) || servers.empty())
     return kDnsErrInvalidArgument;

@@ -53,14 +53,15 @@ TPendingQueryTable& PendingQueries();
 // only class IN records of type A, NS and MX of every section, in message order. Returns kDnsOk,
 // kDnsErrMalformed (too short, not one question, or an answer for another name, which is then
 // parked in `table`), 9000 + RCODE, kDnsErrBadName (no records kept) or kDnsErrNoRecord.
-int32_t ParseDnsAnswer(const uint8_t* message, size_t size, std::string_view name, std::vector<TDnsRecord>& records,
-                       TPendingQueryTable* table);
+int32_t ParseDnsAnswer(const uint8_t* message, size_t size, std::string_view name,
+                       std::vector<TDnsRecord>& records, TPendingQueryTable* table);
 
 // Asks `servers` (IPv4 addresses in host order, in list order) for the records of `name` and
 // `type` (1, 2 or 15) on port `port`, each for at most `timeoutMs`. Stops at the first success
 // and at a name that does not exist (kDnsErrNameNotExist); else returns the last error.
 // `stopFd` (-1: none) cuts every wait short. Invalid type or no server: kDnsErrInvalidArgument.
-int32_t DnsQueryRecords(std::string_view name, uint16_t type, const std::vector<uint32_t>& servers, int stopFd,
-                        int timeoutMs, std::vector<TDnsRecord>& records, uint16_t port = kDnsPort);
+int32_t DnsQueryRecords(std::string_view name, uint16_t type, const std::vector<uint32_t>& servers,
+                        int stopFd, int timeoutMs, std::vector<TDnsRecord>& records,
+                        uint16_t port = kDnsPort);
 
 }  // namespace brenvik

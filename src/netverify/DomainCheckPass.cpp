@@ -92,7 +92,8 @@ bool TDomainCheckPass::CheckAll(const TFileName& domainFile) {
   bad.Open(badWork_);
   TDomainCheckShared shared(process, good, bad);
   shared.Reader().Open(domainFile, 0, false);
-  process.BeginStage("\r\nVerifying " + domainFile.string() + "...", static_cast<int64_t>(FileSize(domainFile)));
+  process.BeginStage("\r\nVerifying " + domainFile.string() + "...",
+                     static_cast<int64_t>(FileSize(domainFile)));
 
   std::vector<std::unique_ptr<TVerifyDomainsThread>> threads;
   threads.reserve(static_cast<size_t>(threads_));
@@ -102,7 +103,8 @@ bool TDomainCheckPass::CheckAll(const TFileName& domainFile) {
       const std::lock_guard guard(shared.ReaderLock());
       if (!shared.NextLineLocked(first)) break;
     }
-    threads.push_back(std::make_unique<TVerifyDomainsThread>(params_, shared, std::move(first), RandomBelow(UINT64_MAX)));
+    threads.push_back(
+        std::make_unique<TVerifyDomainsThread>(params_, shared, std::move(first), RandomBelow(UINT64_MAX)));
     // Threads start one by one so that the servers are not hit by a burst of queries at once.
     process.StopEvent().Wait(kThreadStartPause);
   }

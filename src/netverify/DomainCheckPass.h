@@ -33,7 +33,8 @@ class TDomainCheckPass {
   // returned; with params.SortResolved the good lines are sorted by their resolved lists.
   // Returns false after a stop (the work files are then deleted); the first error of a
   // checking thread is raised (work files deleted too).
-  bool Run(const TFileName& domainFile, bool keepDomainFile, std::string_view goodPrefix, std::string_view badPrefix);
+  bool Run(const TFileName& domainFile, bool keepDomainFile, std::string_view goodPrefix,
+           std::string_view badPrefix);
 
   const TFileName& GoodWork() const noexcept { return goodWork_; }
   const TFileName& BadWork() const noexcept { return badWork_; }

@@ -83,7 +83,8 @@ int32_t TDomainChecker::Query(std::string_view name, uint16_t type, std::vector<
       records.clear();
       return kNetErrTimeout;
     }
-    if (attempt > 0 && servers_.size() >= 2) std::rotate(servers_.begin(), servers_.begin() + 1, servers_.end());
+    if (attempt > 0 && servers_.size() >= 2)
+      std::rotate(servers_.begin(), servers_.begin() + 1, servers_.end());
     result = DnsQueryRecords(name, type, servers_, stopFd_, params_.DnsTimeoutMs, records, params_.DnsPort);
     if (result == kDnsOk || result == kDnsErrNameNotExist) break;
   }
@@ -155,7 +156,8 @@ void TDomainChecker::CheckA(TState& state, const std::vector<TDnsRecord>& record
   for (const TDnsRecord& record : records) {
     if (record.Type != kDnsTypeA) continue;
     state.Hosts.push_back(THost{FormatIPv4(record.Address), false, true});
-    if (params_.CountryFiltering()) state.Addresses.push_back(TCollected{record.Address, state.Hosts.size() - 1});
+    if (params_.CountryFiltering())
+      state.Addresses.push_back(TCollected{record.Address, state.Hosts.size() - 1});
     if (NeedConnection(state) && ProveConnection(record.Address, state.Bind)) state.Connected = true;
   }
 }
@@ -180,7 +182,8 @@ void TDomainChecker::QueryMissingAddresses(TState& state) {
 bool TDomainChecker::HandleAddress(TState& state, size_t host, uint32_t address, bool& skipHost) {
   if (NeedAddresses()) {
     const std::string dotted = FormatIPv4(address);
-    if (params_.MXIP.Active && std::binary_search(params_.MXIP.List.begin(), params_.MXIP.List.end(), dotted)) {
+    if (params_.MXIP.Active &&
+        std::binary_search(params_.MXIP.List.begin(), params_.MXIP.List.end(), dotted)) {
       params_.MXIP.Record(state.Domain, dotted);
       state.Removed = true;
       return false;

@@ -23,8 +23,8 @@ class TSyncWriteStringList;
 // names is in the list.
 struct TRemovalTarget {
   bool Active = false;
-  std::vector<std::string> List;         // lower-case, sorted
-  TOutFile* RemovedFile = nullptr;       // shared writer of "domain,host" lines, or null
+  std::vector<std::string> List;               // lower-case, sorted
+  TOutFile* RemovedFile = nullptr;             // shared writer of "domain,host" lines, or null
   TSyncWriteStringList* RemovedSet = nullptr;  // the removed domains, or null
 
   // The list entry matching `host` or one of its parent names, or nothing.
@@ -94,7 +94,8 @@ class TDomainChecker {
     bool LookupFailed = false;
   };
 
-  // A lookup with retries and server rotation; false (with `stopped_`) when stopped first.
+  // A lookup with retries and server rotation; sets `stopped_` when the stop event was set
+  // before a query could go out.
   int32_t Query(std::string_view name, uint16_t type, std::vector<TDnsRecord>& records);
   bool NameServerRemoved(std::string_view domain, std::string& resolved);
   void CheckMX(TState& state, const std::vector<TDnsRecord>& records);

@@ -18,7 +18,8 @@ constexpr size_t kGrowth = 4096;
 enum class TValueForm { Unknown, Decimal, Dotted };
 
 std::string_view Unquote(std::string_view field) {
-  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') return field.substr(1, field.size() - 2);
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+    return field.substr(1, field.size() - 2);
   return field;
 }
 
@@ -55,7 +56,8 @@ bool IsCountryCode(std::string_view field) {
 }
 
 // One line (upper-cased) read into `range`; false when it is skipped.
-bool ParseLine(std::string_view line, std::string_view countryCode, TValueForm& form, TIpCountryRange& range) {
+bool ParseLine(std::string_view line, std::string_view countryCode, TValueForm& form,
+               TIpCountryRange& range) {
   const char separator = line.find('\t') != std::string_view::npos ? '\t' : ',';
   std::string_view fields[2];
   size_t pos = 0;

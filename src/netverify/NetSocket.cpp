@@ -50,7 +50,8 @@ int32_t WaitReady(int fd, short events, int stopFd, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return kNetErrTimeout;
     pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
     const int count = ::poll(fds, stopFd >= 0 ? 2 : 1, static_cast<int>(left));

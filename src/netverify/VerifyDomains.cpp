@@ -14,6 +14,8 @@
 #include "engine/OutFile.h"
 #include "engine/SyncWriteStringList.h"
 #include "engine/WorkFiles.h"
+#include "listops/BlockFilter.h"
+#include "listops/FilterSettings.h"
 #include "netverify/DomainCheckPass.h"
 #include "netverify/IpCountryTable.h"
 #include "netverify/VerifyDomainsPlainSort.h"
@@ -93,8 +95,11 @@ class TDomainCollector {
   // The held domains, sorted and without duplicates, as one run file.
   void WriteRun() {
     if (spans_.empty()) return;
-    auto view = [this](const TSpan& span) { return std::string_view(arena_).substr(span.Offset, span.Length); };
-    std::sort(spans_.begin(), spans_.end(), [&](const TSpan& a, const TSpan& b) { return view(a) < view(b); });
+    auto view = [this](const TSpan& span) {
+      return std::string_view(arena_).substr(span.Offset, span.Length);
+    };
+    std::sort(spans_.begin(), spans_.end(),
+              [&](const TSpan& a, const TSpan& b) { return view(a) < view(b); });
     runs_.push_back(engine_.TempName("Temp_", runs_.size()));
     TOutFile run;
     run.Open(runs_.back());
@@ -185,13 +190,15 @@ class TVerifyDomainsRun {
     if (!RemoveSameMX() || Stopped()) return;
     if (!WriteSameMXGroups() || Stopped()) return;
     CommitResults(pass.BadWork());
+    if (settings_.VerifyEmails) FilterAddresses();
   }
 
  private:
   bool Stopped() const { return engine_.Process->Terminated(); }
 
   void LoadCountryTable() {
-    const std::string& code = !settings_.KeepCountry.empty() ? settings_.KeepCountry : settings_.ExcludeCountry;
+    const std::string& code =
+        !settings_.KeepCountry.empty() ? settings_.KeepCountry : settings_.ExcludeCountry;
     if (code.empty()) return;
     params_.KeepCountry = settings_.KeepCountry;
     params_.ExcludeCountry = settings_.KeepCountry.empty() ? settings_.ExcludeCountry : std::string();
@@ -222,8 +229,8 @@ class TVerifyDomainsRun {
     params_.MXIP = OpenRemoval(settings_.MXIP, mxipRemoved_, mxipSet_);
     params_.NS = OpenRemoval(settings_.NS, nsRemoved_, nsSet_);
     const bool sameMX = !settings_.SameMX.ListFile.empty() && FileExists(settings_.SameMX.ListFile);
-    params_.SortResolved = SameMXGroupsWanted() || sameMX || params_.MX.Active || params_.MXIP.Active ||
-                           params_.NS.Active;
+    params_.SortResolved =
+        SameMXGroupsWanted() || sameMX || params_.MX.Active || params_.MXIP.Active || params_.NS.Active;
   }
 
   TRemovalTarget OpenRemoval(const TDomainRemoval& removal, std::unique_ptr<TOutFile>& writer,
@@ -308,8 +315,9 @@ class TVerifyDomainsRun {
   bool WriteSameMXGroups() {
     if (!SameMXGroupsWanted() || !settings_.SaveResolved) return true;
     const size_t wanted = static_cast<size_t>(settings_.DupMXCount);
-    engine_.Process->BeginStage("\"" + settings_.GoodFile.string() + "\"\r\nExtract domains using same MX records " +
-                                    std::to_string(wanted) + " times...",
+    engine_.Process->BeginStage("\"" + settings_.GoodFile.string() +
+                                    "\"\r\nExtract domains using same MX records " + std::to_string(wanted) +
+                                    " times...",
                                 static_cast<int64_t>(FileSize(goodWork_)));
     TOutputTarget target = TOutputTarget::WithBackup(settings_.DupMXFile, engine_.RemoveBackupFiles);
     TOutFile writer;
@@ -348,8 +356,57 @@ class TVerifyDomainsRun {
     return true;
   }
 
+  // The addresses of good domains into the output, through the filter engine in keep mode with
+  // the good domains as its exact domain list; addresses of removed domains also go to their
+  // removed-addresses files.
+  void FilterAddresses() {
+    if (engine_.OutputFile.empty()) return;
+    TFilterSettings filterSettings;
+    filterSettings.MultiColumn = true;  // the address field, as the domains were collected
+    filterSettings.DomainFiles = {goodFile_};
+    filterSettings.AtBoundary = true;
+    filterSettings.DotBoundary = false;
+    filterSettings.AppendDomainColumns = settings_.SaveResolvedEmail;
+    std::vector<std::unique_ptr<TOutFile>> setWriters;
+    const std::pair<const TDomainRemoval*, TSyncWriteStringList*> sets[] = {{&settings_.SameMX, &sameMXSet_},
+                                                                            {&settings_.MX, &mxSet_},
+                                                                            {&settings_.MXIP, &mxipSet_},
+                                                                            {&settings_.NS, &nsSet_}};
+    for (const auto& [removal, removed] : sets) {
+      if (removal->ListFile.empty() || removal->RemovedEmailsFile.empty()) continue;
+      removed->Sort();
+      setWriters.push_back(std::make_unique<TOutFile>(true));
+      setWriters.back()->Open(removal->RemovedEmailsFile);
+      filterSettings.DomainSets.push_back({removed, setWriters.back().get()});
+    }
+    TBlockFilter filter(filterSettings, [this](const std::string& line) { engine_.Process->Log(line); });
+    if (!filter.LoadDomainFiles(*engine_.Process, engine_.ReaderSettings(), engine_.MaxLineLength)) return;
+    TOutputTarget target = TOutputTarget::WithBackup(engine_.OutputFile, engine_.RemoveBackupFiles);
+    TOutFile output;
+    output.Open(target.WorkName());
+    for (const TInputFile& input : engine_.InputFiles) {
+      TBlockReadRequest request;
+      request.FileName = input.Name;
+      request.AllowSkip = input.FromDirectory;
+      request.StageText = "file \"" + input.Name.string() + "\"\r\nFiltering...";
+      if (!filter.FilterFile(*engine_.Process, engine_.ReaderSettings(), request, engine_.MaxLineLength,
+                             output, nullptr)) {
+        output.Close();
+        target.Abandon();  // a stop leaves the previous output as it was
+        return;
+      }
+    }
+    output.Close();
+    for (auto& writer : setWriters) writer->Close();
+    target.Commit();
+  }
+
   void CommitResults(const TFileName& badWork) {
-    if (!settings_.GoodFile.empty()) CommitResult(goodWork_, settings_.GoodFile, engine_.RemoveBackupFiles);
+    goodFile_ = goodWork_;
+    if (!settings_.GoodFile.empty()) {
+      CommitResult(goodWork_, settings_.GoodFile, engine_.RemoveBackupFiles);
+      goodFile_ = settings_.GoodFile;
+    }
     if (!settings_.BadFile.empty()) CommitResult(badWork, settings_.BadFile, engine_.RemoveBackupFiles);
   }
 
@@ -360,6 +417,7 @@ class TVerifyDomainsRun {
   std::unique_ptr<TOutFile> mxRemoved_, mxipRemoved_, nsRemoved_;
   TSyncWriteStringList sameMXSet_, mxSet_, mxipSet_, nsSet_;
   TFileName goodWork_;
+  TFileName goodFile_;  // where the good lines are after the commit
   std::vector<TFileName> workFiles_;
 };
 

@@ -47,7 +47,9 @@ TVerifyDomainsThread::TVerifyDomainsThread(const TDomainCheckParams& params, TDo
       checker_(params, shared.Process().StopEvent().Fd(), seed),
       thread_([this] { Execute(); }) {}
 
-TVerifyDomainsThread::~TVerifyDomainsThread() { Join(); }
+TVerifyDomainsThread::~TVerifyDomainsThread() {
+  Join();
+}
 
 void TVerifyDomainsThread::Join() {
   if (thread_.joinable()) thread_.join();

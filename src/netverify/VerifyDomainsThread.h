@@ -27,7 +27,8 @@ class TDomainCheckShared {
   // Bytes of progress collected before the process hears of them.
   static constexpr uint64_t kProgressStep = 100;
 
-  TDomainCheckShared(TMLProcess& process, TOutFile& good, TOutFile& bad) : process_(process), good_(good), bad_(bad) {}
+  TDomainCheckShared(TMLProcess& process, TOutFile& good, TOutFile& bad)
+      : process_(process), good_(good), bad_(bad) {}
 
   TInFile& Reader() noexcept { return reader_; }
   std::mutex& ReaderLock() noexcept { return readerLock_; }

@@ -52,7 +52,9 @@ class TDnsBytes {
     bytes_.push_back(value);
     return *this;
   }
-  TDnsBytes& Put16(uint16_t value) { return Byte(static_cast<uint8_t>(value >> 8)).Byte(static_cast<uint8_t>(value)); }
+  TDnsBytes& Put16(uint16_t value) {
+    return Byte(static_cast<uint8_t>(value >> 8)).Byte(static_cast<uint8_t>(value));
+  }
 
   size_t size() const { return bytes_.size(); }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }

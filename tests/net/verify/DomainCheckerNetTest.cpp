@@ -28,14 +28,20 @@ uint32_t Ip(const std::string& text) {
 
 std::vector<std::string> Zone() {
   std::vector<std::string> records = {
-      "--mx-host=good.test,mx.good.test,10",        "--host-record=mx.good.test,127.0.22.10",
-      "--mx-host=other.test,mail.elsewhere.test,10", "--host-record=mail.elsewhere.test,127.0.22.10",
-      "--mx-host=dash.test,mx.dash.test,10",        "--host-record=mx.dash.test,127.0.22.12",
-      "--mx-host=reject.test,mx.reject.test,10",    "--host-record=mx.reject.test,127.0.22.11",
-      "--mx-host=bind.test,mx.bind.test,10",        "--host-record=mx.bind.test,127.0.22.13",
+      "--mx-host=good.test,mx.good.test,10",
+      "--host-record=mx.good.test,127.0.22.10",
+      "--mx-host=other.test,mail.elsewhere.test,10",
+      "--host-record=mail.elsewhere.test,127.0.22.10",
+      "--mx-host=dash.test,mx.dash.test,10",
+      "--host-record=mx.dash.test,127.0.22.12",
+      "--mx-host=reject.test,mx.reject.test,10",
+      "--host-record=mx.reject.test,127.0.22.11",
+      "--mx-host=bind.test,mx.bind.test,10",
+      "--host-record=mx.bind.test,127.0.22.13",
       "--mx-host=nsrm.test,mx.good.test,10",
       // NS ns1.host.test, written out as its wire form.
-      "--dns-rr=nsrm.test,2,036e733104686f73740474657374" "00",
+      "--dns-rr=nsrm.test,2,036e733104686f73740474657374"
+      "00",
   };
   for (int i = 1; i <= 12; ++i) {
     const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
@@ -201,7 +207,8 @@ TEST_F(DomainCheckerNetTest, CountryByWhois) {
       const std::lock_guard guard(lock);
       asked.push_back(request);
     }
-    test::SendText(fd, request == "127.0.22.10\r\n" ? "% test registry\r\ncountry:   us\r\n" : "Country: DE\r\n");
+    test::SendText(fd,
+                   request == "127.0.22.10\r\n" ? "% test registry\r\ncountry:   us\r\n" : "Country: DE\r\n");
   });
   params_.UseWhois = true;
   params_.WhoisServer = "127.0.22.20";

@@ -42,7 +42,8 @@ TEST(ResolverNet, AsksTheServersInOrderUntilOneAnswers) {
   test::TDnsmasq dns("127.0.22.1", {"--mx-host=good.test,mx.good.test,10"});
   test::TSilentUdpServer silent("127.0.22.2");
   std::vector<TDnsRecord> records;
-  ASSERT_EQ(DnsQueryRecords("good.test", kDnsTypeMX, {Ip("127.0.22.2"), Ip("127.0.22.1")}, -1, 300, records), kDnsOk);
+  ASSERT_EQ(DnsQueryRecords("good.test", kDnsTypeMX, {Ip("127.0.22.2"), Ip("127.0.22.1")}, -1, 300, records),
+            kDnsOk);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Target, "mx.good.test");
   EXPECT_EQ(silent.ReceivedCount(), 1);
@@ -55,19 +56,20 @@ TEST(ResolverNet, ANameThatDoesNotExistEndsTheQueryWithoutAskingFurtherServers) 
   test::TDnsmasq dns("127.0.22.1", {});
   test::TSilentUdpServer silent("127.0.22.2");
   std::vector<TDnsRecord> records;
-  EXPECT_EQ(DnsQueryRecords("missing.test", kDnsTypeMX, {Ip("127.0.22.1"), Ip("127.0.22.2")}, -1, 2000, records),
-            kDnsErrNameNotExist);
+  EXPECT_EQ(
+      DnsQueryRecords("missing.test", kDnsTypeMX, {Ip("127.0.22.1"), Ip("127.0.22.2")}, -1, 2000, records),
+      kDnsErrNameNotExist);
   EXPECT_EQ(silent.ReceivedCount(), 0);
 }
 
 TEST(ResolverNet, BrokenAndForeignDatagramsDoNotEndTheWait) {
-  test::TScriptedUdpServer server("127.0.22.3", [](const std::vector<uint8_t>& query, const sockaddr_in& peer) {
-    TDnsBytes foreign(1, 0x8180, 1, 1);
-    foreign.Question("someone-else.test", 15).MX("someone-else.test", 1, "mx.else.test");
-    return std::vector<test::TScriptedUdpServer::TReply>{{peer, {1, 2, 3, 4, 5}},
-                                                        {peer, foreign.Bytes()},
-                                                        {peer, MXAnswer(query, "mx.right.test")}};
-  });
+  test::TScriptedUdpServer server(
+      "127.0.22.3", [](const std::vector<uint8_t>& query, const sockaddr_in& peer) {
+        TDnsBytes foreign(1, 0x8180, 1, 1);
+        foreign.Question("someone-else.test", 15).MX("someone-else.test", 1, "mx.else.test");
+        return std::vector<test::TScriptedUdpServer::TReply>{
+            {peer, {1, 2, 3, 4, 5}}, {peer, foreign.Bytes()}, {peer, MXAnswer(query, "mx.right.test")}};
+      });
   std::vector<TDnsRecord> records;
   ASSERT_EQ(DnsQueryRecords("right.test", kDnsTypeMX, {Ip("127.0.22.3")}, -1, 3000, records), kDnsOk);
   ASSERT_EQ(records.size(), 1u);
@@ -78,20 +80,22 @@ TEST(ResolverNet, AnAnswerThatReachedAnotherQueryStillServesItsOwn) {
   // The server waits for both queries, then sends each answer to the other query's socket.
   std::mutex lock;
   std::vector<std::pair<std::vector<uint8_t>, sockaddr_in>> held;
-  test::TScriptedUdpServer server("127.0.22.3", [&](const std::vector<uint8_t>& query, const sockaddr_in& peer) {
-    const std::lock_guard guard(lock);
-    held.emplace_back(query, peer);
-    std::vector<test::TScriptedUdpServer::TReply> replies;
-    if (held.size() == 2) {
-      replies.push_back({held[1].second, MXAnswer(held[0].first, "mx." + QuestionOf(held[0].first))});
-      replies.push_back({held[0].second, MXAnswer(held[1].first, "mx." + QuestionOf(held[1].first))});
-    }
-    return replies;
-  });
+  test::TScriptedUdpServer server(
+      "127.0.22.3", [&](const std::vector<uint8_t>& query, const sockaddr_in& peer) {
+        const std::lock_guard guard(lock);
+        held.emplace_back(query, peer);
+        std::vector<test::TScriptedUdpServer::TReply> replies;
+        if (held.size() == 2) {
+          replies.push_back({held[1].second, MXAnswer(held[0].first, "mx." + QuestionOf(held[0].first))});
+          replies.push_back({held[0].second, MXAnswer(held[1].first, "mx." + QuestionOf(held[1].first))});
+        }
+        return replies;
+      });
   int32_t results[2] = {-1, -1};
   std::vector<TDnsRecord> records[2];
   const char* names[2] = {"a.test", "b.test"};
-  std::thread other([&] { results[1] = DnsQueryRecords(names[1], kDnsTypeMX, {Ip("127.0.22.3")}, -1, 1500, records[1]); });
+  std::thread other(
+      [&] { results[1] = DnsQueryRecords(names[1], kDnsTypeMX, {Ip("127.0.22.3")}, -1, 1500, records[1]); });
   results[0] = DnsQueryRecords(names[0], kDnsTypeMX, {Ip("127.0.22.3")}, -1, 1500, records[0]);
   other.join();
   for (int i = 0; i < 2; ++i) {
@@ -110,7 +114,8 @@ TEST(ResolverNet, TheStopEventCutsTheWaitShort) {
   });
   std::vector<TDnsRecord> records;
   // Without the stop event this query would outlast the test's time limit.
-  EXPECT_EQ(DnsQueryRecords("good.test", kDnsTypeMX, {Ip("127.0.22.2")}, stop.Fd(), 600000, records), kNetErrTimeout);
+  EXPECT_EQ(DnsQueryRecords("good.test", kDnsTypeMX, {Ip("127.0.22.2")}, stop.Fd(), 600000, records),
+            kNetErrTimeout);
   stopper.join();
 }
 

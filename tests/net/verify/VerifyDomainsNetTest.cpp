@@ -23,10 +23,10 @@ class VerifyDomainsNetTest : public test::TEngineTest {
   void SetUp() override {
     TEngineTest::SetUp();
     dns_ = std::make_unique<test::TDnsmasq>(
-        "127.0.22.1",
-        std::vector<std::string>{"--mx-host=good.test,mx.good.test,10", "--mx-host=g3a.test,mx.shared3.test,10",
-                                 "--mx-host=g3b.test,mx.shared3.test,10", "--mx-host=g3c.test,mx.shared3.test,10",
-                                 "--mx-host=g2a.test,mx.shared2.test,10", "--mx-host=g2b.test,MX.Shared2.test,10"});
+        "127.0.22.1", std::vector<std::string>{
+                          "--mx-host=good.test,mx.good.test,10", "--mx-host=g3a.test,mx.shared3.test,10",
+                          "--mx-host=g3b.test,mx.shared3.test,10", "--mx-host=g3c.test,mx.shared3.test,10",
+                          "--mx-host=g2a.test,mx.shared2.test,10", "--mx-host=g2b.test,MX.Shared2.test,10"});
     settings().DnsServers = {"127.0.22.1"};
     settings().Threads = 3;
     settings().DnsTimeoutMs = 2000;
@@ -46,7 +46,8 @@ class VerifyDomainsNetTest : public test::TEngineTest {
 };
 
 TEST_F(VerifyDomainsNetTest, DomainsOfAddressesAreCheckedOnce) {
-  Input("a.txt", Crlf({"first@second@good.test", "user@missing.test", "no address here", "x@good.test,Name"}));
+  Input("a.txt",
+        Crlf({"first@second@good.test", "user@missing.test", "no address here", "x@good.test,Name"}));
   Input("b.txt", Crlf({"y@missing.test", "z@g2a.test"}));
   settings().GoodFile = Path("good.txt");
   settings().BadFile = Path("bad.txt");
@@ -72,7 +73,8 @@ TEST_F(VerifyDomainsNetTest, WithoutResultFilesEveryDomainIsStillCheckedAndNothi
   Input("d.txt", Crlf({"good.test", "missing.test"}));
   settings().VerifyEmails = false;
   Run();
-  EXPECT_EQ(test::ListDir(Dir()), (std::vector<std::string>{"TEMP", "cache", "config", "d.txt", "program", "work"}));
+  EXPECT_EQ(test::ListDir(Dir()),
+            (std::vector<std::string>{"TEMP", "cache", "config", "d.txt", "program", "work"}));
 }
 
 // The lines of `text` in byte order (threads write in no fixed order).
@@ -116,9 +118,33 @@ TEST_F(VerifyDomainsNetTest, SameMXRemovalTakesTheDomainsSharingAListedDomainsHo
   settings().SameMX = {Path("samemx.txt"), Path("removed.txt"), {}};
   Run();
   EXPECT_EQ(SortedLines(ReadFile(Path("good.txt"))),
-            (std::vector<std::string>{"g2a.test,mx.shared2.test", "g2b.test,mx.shared2.test", "good.test,mx.good.test"}));
+            (std::vector<std::string>{"g2a.test,mx.shared2.test", "g2b.test,mx.shared2.test",
+                                      "good.test,mx.good.test"}));
   EXPECT_EQ(ReadFile(Path("removed.txt")), Crlf({"g3a.test,mx.shared3.test"}));
   EXPECT_EQ(ReadFile(Path("samemx.txt")), Crlf({"g3b.test"}));
+}
+
+TEST_F(VerifyDomainsNetTest, EmailModeKeepsTheAddressesOfGoodDomains) {
+  Input("a.txt", Crlf({"one@good.test", "two@missing.test", "three@sub.good.test", "four@good.test,Four"}));
+  engine_.OutputFile = Path("out.txt");
+  settings().SaveResolved = true;
+  settings().SaveResolvedEmail = true;
+  WriteFile(Path("out.txt"), "previous\r\n");
+  Run();
+  EXPECT_EQ(ReadFile(Path("out.txt")),
+            Crlf({"one@good.test,mx.good.test", "four@good.test,Four,mx.good.test"}));
+  EXPECT_EQ(ReadFile(Path("out.bak")), "previous\r\n");
+}
+
+TEST_F(VerifyDomainsNetTest, SameMXRemovalWithOnlyARemovedAddressesFile) {
+  Input("a.txt", Crlf({"a@g3a.test", "b@g2a.test", "c@good.test", "d@g3a.test"}));
+  WriteFile(Path("samemx.txt"), Crlf({"g3b.test"}));
+  engine_.OutputFile = Path("out.txt");
+  settings().SaveResolved = true;
+  settings().SameMX = {Path("samemx.txt"), {}, Path("removed-emails.txt")};
+  Run();
+  EXPECT_EQ(ReadFile(Path("out.txt")), Crlf({"b@g2a.test", "c@good.test"}));
+  EXPECT_EQ(ReadFile(Path("removed-emails.txt")), Crlf({"a@g3a.test", "d@g3a.test"}));
 }
 
 TEST_F(VerifyDomainsNetTest, AStopDuringTheCheckLeavesNoGoodOrBadFile) {

@@ -26,7 +26,8 @@ int BoundSocket(int type, const std::string& address, uint16_t port) {
   if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
     const int error = errno;
     if (fd >= 0) close(fd);
-    throw std::runtime_error("cannot bind " + address + ":" + std::to_string(port) + ": " + std::strerror(error));
+    throw std::runtime_error("cannot bind " + address + ":" + std::to_string(port) + ": " +
+                             std::strerror(error));
   }
   return fd;
 }
@@ -107,7 +108,9 @@ TSmtpSink::TSmtpSink(const std::string& address, uint16_t port, const std::vecto
   }
 }
 
-TSmtpSink::~TSmtpSink() { StopChild(pid_); }
+TSmtpSink::~TSmtpSink() {
+  StopChild(pid_);
+}
 
 void SendText(int fd, const std::string& text) {
   size_t done = 0;

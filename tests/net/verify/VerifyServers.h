@@ -24,7 +24,8 @@ class TScriptedUdpServer {
     sockaddr_in To;
     std::vector<uint8_t> Bytes;
   };
-  using TScript = std::function<std::vector<TReply>(const std::vector<uint8_t>& query, const sockaddr_in& peer)>;
+  using TScript =
+      std::function<std::vector<TReply>(const std::vector<uint8_t>& query, const sockaddr_in& peer)>;
   TScriptedUdpServer(const std::string& address, TScript script);
   ~TScriptedUdpServer();
   TScriptedUdpServer(const TScriptedUdpServer&) = delete;

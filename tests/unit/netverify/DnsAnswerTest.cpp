@@ -19,7 +19,9 @@ TEST(DnsAnswer, KeepsINRecordsOfTypesANSAndMXFromEverySectionInOrder) {
   TDnsBytes m(1, 0x8180, 1, 2, 1, 1);
   m.Question("d.test", 15).MX("d.test", 5, "mx.d.test");
   m.Name("d.test").RecordHead(16, 3).Byte(2).Byte('h').Byte('i');  // TXT: skipped
-  m.Name("d.test").RecordHead(2, static_cast<uint16_t>(TDnsBytes::EncodedLength("ns.d.test"))).Name("ns.d.test");
+  m.Name("d.test")
+      .RecordHead(2, static_cast<uint16_t>(TDnsBytes::EncodedLength("ns.d.test")))
+      .Name("ns.d.test");
   m.A("mx.d.test", 127, 0, 22, 9);
   std::vector<TDnsRecord> records;
   ASSERT_EQ(Parse(m, "d.test", records), kDnsOk);

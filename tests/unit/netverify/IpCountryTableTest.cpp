@@ -20,12 +20,12 @@ TEST_F(IpCountryTableTest, ReadsTheLinesOfOneCountryInTheFormOfTheFirstAcceptedL
   test::WriteFile(file,
                   "\"16777216\",\"16777471\",\"AU\",\"Australia\"\r\n"
                   "\"16777472\",\"16778239\",\"us\",\"United States\"\r\n"  // lower case: upper-cased first
-                  "16778240,16777472,ARIN,US,x\r\n"                          // ends swapped; "ARIN" is no code
-                  "1.0.0.0,1.0.0.255,US\r\n"                                 // dotted after decimal: skipped
-                  ",16779000,US\r\n"                                         // empty field: skipped
-                  "16779264\t16781311\tUS\r\n"                               // TAB-separated
+                  "16778240,16777472,ARIN,US,x\r\n"                         // ends swapped; "ARIN" is no code
+                  "1.0.0.0,1.0.0.255,US\r\n"                                // dotted after decimal: skipped
+                  ",16779000,US\r\n"                                        // empty field: skipped
+                  "16779264\t16781311\tUS\r\n"                              // TAB-separated
                   "16781312,16785407,XX\r\n"
-                  "16785408,16785409\r\n");                                  // no code
+                  "16785408,16785409\r\n");  // no code
   const auto us = LoadIpCountryTable(file, "us");
   ASSERT_TRUE(us);
   EXPECT_EQ(us->size(), 3u);
