@@ -7,6 +7,7 @@
 #include "ui/pages/BuildListFrame.h"
 #include "ui/pages/CleanFrame.h"
 #include "ui/pages/CountFrame.h"
+#include "ui/pages/DomainVerifyFrame.h"
 #include "ui/pages/ExtractDomainsFrame.h"
 #include "ui/pages/ExtractIPsFrame.h"
 #include "ui/pages/JoinListsFrame.h"
@@ -49,6 +50,7 @@ void RegisterPages() {
   catalogue.AddFrameClass(TRandomizeFrame::FrameClass());
   catalogue.AddFrameClass(TSortFrame::FrameClass());
   catalogue.AddFrameClass(TMiscUtilitiesFrame::FrameClass());
+  catalogue.AddFrameClass(TDomainVerifyFrame::FrameClass());
   catalogue.AddFrameClass(TAPICallFrame::FrameClass());
   catalogue.AddFrameClass(TSystemActionFrame::FrameClass());
   catalogue.AddFrameClass(TAutoFrame::FrameClass());
