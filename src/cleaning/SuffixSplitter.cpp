@@ -75,9 +75,22 @@ void TSuffixFileSet::Stopped() {
   for (auto& entry : files_) entry.second.Target.Stopped();
 }
 
+namespace {
+
+// The suffix becomes part of a file name: only domain bytes may, so that no line can name a
+// file outside the output's folder ("/", "..") whatever the input holds.
+bool IsFileNameSafe(std::string_view suffix) noexcept {
+  if (suffix.empty() || suffix.front() == '.' || suffix.find("..") != std::string_view::npos) return false;
+  for (const char c : suffix)
+    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '-' && c != '_' && c != '.') return false;
+  return true;
+}
+
+}  // namespace
+
 void TSuffixSplitter::SplitDomainsBySuffix(std::string_view line) {
   const std::string_view suffix = FindPublicSuffix(tables_, line);
-  if (!suffix.empty() && suffix.size() < line.size()) files_.Append(suffix, line);
+  if (suffix.size() < line.size() && IsFileNameSafe(suffix)) files_.Append(suffix, line);
 }
 
 }  // namespace brenvik

@@ -63,7 +63,8 @@ class TSuffixFileSet {
 };
 
 // SplitDomainsBySuffix: files every line (a domain) under its public suffix; a domain without
-// a suffix, or that is a suffix itself, goes nowhere.
+// a suffix, that is a suffix itself, or whose suffix holds bytes a domain cannot (such as "/")
+// goes nowhere.
 class TSuffixSplitter {
  public:
   TSuffixSplitter(const TDomainTables& tables, TSuffixFileSet& files) : tables_(tables), files_(files) {}

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,10 +59,25 @@ int WriteNewFile(const std::string& name, std::string_view data) {
 
 }  // namespace
 
+std::string UrlForLog(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::string(url);
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+  const size_t at = url.rfind('@', hostEnd - 1);
+  if (at == std::string_view::npos || at < hostStart) return std::string(url);
+  const size_t colon = url.find(':', hostStart);
+  if (colon == std::string_view::npos || colon > at) return std::string(url);
+  std::string masked(url.substr(0, colon + 1));
+  masked += "***";
+  masked += url.substr(at);
+  return masked;
+}
+
 std::string HttpLogLine(const THttpResult& result) {
   const int32_t outcome = result.Outcome();
   std::string line = outcome == 0 ? "OK" : "ERROR " + std::to_string(outcome);
-  line += ' ' + Quoted(result.Method + ' ' + result.URL);
+  line += ' ' + Quoted(result.Method + ' ' + UrlForLog(result.URL));
   line += ' ' + std::to_string(result.StatusCode) + ' ' + std::to_string(result.Body.size());
   return line;
 }

@@ -27,8 +27,11 @@ struct THttpResult {
 };
 
 // The log line of a finished request: "OK" or "ERROR <code>", the quoted method and URL
-// (inner quotes doubled), the status code and the received byte count.
+// (inner quotes doubled, a password in it masked), the status code and the received byte count.
 std::string HttpLogLine(const THttpResult& result);
+// `url` fit for the log: a password in its user information ("scheme://user:password@host")
+// becomes "***"; everything else is kept.
+std::string UrlForLog(std::string_view url);
 // `time` as local ISO 8601 with milliseconds and the offset ("+02:00", or "Z" at zero).
 std::string Iso8601Local(std::chrono::system_clock::time_point time);
 // ".html" for text/html, ".xml" for text/xml and application/json, else ".txt".

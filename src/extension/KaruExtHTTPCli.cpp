@@ -162,7 +162,7 @@ void TKaruExtHTTPCli::Abort() {
   if (done_) return;
   const auto self = shared_from_this();
   multi_->Remove(easy_);
-  if (owner_) owner_->LogError("Request aborted: " + Method + " " + URL);
+  if (owner_) owner_->LogError("Request aborted: " + Method + " " + UrlForLog(URL));
   HandleResponse(CURLE_ABORTED_BY_CALLBACK);
 }
 

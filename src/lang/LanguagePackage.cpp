@@ -61,7 +61,11 @@ TLanguagePackage::~TLanguagePackage() { Unload(); }
 bool TLanguagePackage::Load(std::string_view code, const std::optional<TFileName>& languageDir,
                             TTranslation& translation) {
   if (handle_) return false;
-  const TFileName file = LanguagePackageFile(languageDir ? *languageDir : ProgramDir(), code);
+  // A code is a file-name extension, never a path; and without a directory dlopen would search
+  // the system's library path, so an empty one means the program's own.
+  if (code.empty() || code.find('/') != std::string_view::npos) return false;
+  const bool named = languageDir && !languageDir->empty();
+  const TFileName file = LanguagePackageFile(named ? *languageDir : ProgramDir(), code);
   if (!FileExists(file)) return false;
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return false;

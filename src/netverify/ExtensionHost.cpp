@@ -26,6 +26,9 @@ std::string TExtensionHost::LibraryPath(const std::vector<std::string>& argument
     else if (text.starts_with(kNameSwitch))
       name = text.substr(kNameSwitch.size());
   }
+  // Without a directory dlopen would search the system's library path: code from a folder
+  // nobody named. An empty "-extdir=" therefore means the program's own folder.
+  if (dir.empty()) dir = programDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir + name;
 }

@@ -25,7 +25,7 @@ class TExtensionHost {
   // The library the arguments select (argv[0] excluded): the program's directory and
   // "karue.so" unless "-extdir=" / "-extname=" (exact case; the text after the first "=")
   // say otherwise, a later argument winning. A directory not ending in "/" gets one; an empty
-  // directory leaves the name to the system's library search.
+  // directory is the program's directory (the system's library search is never used).
   static std::string LibraryPath(const std::vector<std::string>& arguments, const std::string& programDir);
 
   // Loads the library the arguments select (see LibraryPath; the program directory is

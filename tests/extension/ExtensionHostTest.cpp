@@ -30,7 +30,7 @@ TEST_F(ExtensionHostTest, ArgumentsSelectTheLibrary) {
       {{"-extdir=/x/"}, "/x/karue.so"},  // no second "/"
       {{"-EXTDIR=/x", "-ExtName=y.so"}, "/opt/brenvik/karue.so"},  // other case: ignored
       {{"-extdir=/a", "-extname=n.so", "-extdir=/b"}, "/b/n.so"},  // the later one wins
-      {{"-extdir="}, "karue.so"},  // no directory: the system's library search
+      {{"-extdir="}, "/opt/brenvik/karue.so"},  // never the system's library search
       {{"-extdir=/x=y"}, "/x=y/karue.so"},  // the text after the first "="
       {{"x-extdir=/q", "--extdir=/q", "-extdir"}, "/opt/brenvik/karue.so"},
       {{"-extname=sub/lib.so"}, "/opt/brenvik/sub/lib.so"},

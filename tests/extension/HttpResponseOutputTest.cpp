@@ -48,6 +48,25 @@ TEST_F(HttpResponseOutputTest, LogLineQuotesMethodAndUrl) {
   EXPECT_EQ(HttpLogLine(result), "ERROR 28 \"GET http://h/a?q=\"\"x\"\"\" 0 0");
 }
 
+// A password in the URL never reaches the log; '@' in the path or query is not user information.
+TEST_F(HttpResponseOutputTest, LogLineMasksThePasswordOfTheUrl) {
+  const struct {
+    const char* Url;
+    const char* Logged;
+  } cases[] = {
+      {"https://ann:s3cret@api.example/v1?k=1", "https://ann:***@api.example/v1?k=1"},
+      {"http://ann:p@ss:word@h:8080/", "http://ann:***@h:8080/"},
+      {"http://ann@h/x", "http://ann@h/x"},
+      {"http://h/a?mail=bob@x.com&p=a:b", "http://h/a?mail=bob@x.com&p=a:b"},
+      {"http://h:81/u:v@w", "http://h:81/u:v@w"},
+      {"no scheme:x@y", "no scheme:x@y"},
+      {"http://", "http://"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlForLog(c.Url), c.Logged) << c.Url;
+  const THttpResult result{"GET", "https://ann:s3cret@h/", 0, 200, "text/plain", ""};
+  EXPECT_EQ(HttpLogLine(result).find("s3cret"), std::string::npos) << HttpLogLine(result);
+}
+
 TEST_F(HttpResponseOutputTest, OutputFields) {
   const TColumnValues columns = {"c1", "c2", "c3"};
   THttpResult ok{"GET", "u", 0, 200, "application/json", R"({"id":5,"o":{}})"};

@@ -171,5 +171,20 @@ TEST_F(DomainScanTest, PublicSuffixOfADomain) {
   EXPECT_EQ(SuffixFilePrefix("/lists/found.old.txt"), "/lists/found-");
 }
 
+// Suffix files are named from the lines' text: a line that is not a plain domain never names a
+// file, least of all one outside the output's folder.
+TEST_F(DomainScanTest, SuffixFilesStayInTheOutputFolder) {
+  std::filesystem::create_directories(Path("out/found-"));
+  {
+    TSuffixFileSet files((Path("out") / "found-").string(), true, nullptr);
+    TSuffixSplitter splitter(tables_, files);
+    for (const char* line : {"a./tmp/evil.ab", "a.x/y.ab", "ok.example.co.uk", "b.sub.ab", "a.\\x.ab"})
+      splitter.SplitDomainsBySuffix(line);
+    files.Commit();
+  }
+  EXPECT_EQ(test::ListDir(Path("out")), (Items{"found-", "found-co.uk.txt", "found-sub.ab.txt"}));
+  EXPECT_EQ(test::ListDir(Path("out/found-")), Items());
+}
+
 }  // namespace
 }  // namespace brenvik

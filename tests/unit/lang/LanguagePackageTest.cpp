@@ -141,6 +141,16 @@ TEST_F(LanguagePackageTest, PackageIsLookedForInTheLanguageDirectoryOrTheProgram
   EXPECT_TRUE(package_.Active());
 }
 
+// An empty -langdir= names no folder: the package then comes from the program's directory, never
+// through the system's library search or from the current folder.
+TEST_F(LanguagePackageTest, EmptyLanguageDirectoryIsTheProgramsDirectory) {
+  Install(BRENVIK_TEST_PACKAGE_PATH, WorkDir(), "UKR");
+  ChangeDirectory(WorkDir());
+  EXPECT_FALSE(package_.Load("UKR", fs::path(), translation_)) << "taken from the current folder";
+  Install(BRENVIK_TEST_PACKAGE_PATH, ProgramDir(), "UKR");
+  EXPECT_TRUE(package_.Load("UKR", fs::path(), translation_)) << "an empty directory is the program's";
+}
+
 TEST_F(LanguagePackageTest, RussianLocaleLoadsTheRussianPackage) {
   Install(BRENVIK_RUS_PATH, ProgramDir(), "RUS");
   SetLocale("ru_RU.UTF-8");
