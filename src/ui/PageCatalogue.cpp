@@ -10,6 +10,7 @@
 #include "ui/pages/DomainVerifyFrame.h"
 #include "ui/pages/ExtractDomainsFrame.h"
 #include "ui/pages/ExtractIPsFrame.h"
+#include "ui/pages/FilterFrame.h"
 #include "ui/pages/JoinListsFrame.h"
 #include "ui/pages/MergeFrame.h"
 #include "ui/pages/MiscUtilitiesFrame.h"
@@ -40,6 +41,7 @@ void RegisterPages() {
   catalogue.AddFrameClass(TExtractIPsFrame::FrameClass());
   catalogue.AddFrameClass(TMergeFrame::FrameClass());
   catalogue.AddFrameClass(TRemoveFrame::FrameClass());
+  catalogue.AddFrameClass(TFilterFrame::FrameClass());
   catalogue.AddFrameClass(TSampleFrame::FrameClass());
   catalogue.AddFrameClass(TSeedFrame::FrameClass());
   catalogue.AddFrameClass(TCountFrame::FrameClass());
