@@ -49,6 +49,9 @@ TActionFrameTemplate* TTaskRunner::CreatePage(const std::string& actionTitle, co
   page->hide();
   bool found = false;
   page->LoadState(sectionId, lines_, found);
+  // Pages without a LoadState of their own decide start enabling on the next change of a
+  // control; nothing changes a hidden task page, so it is asked now.
+  page->CheckStartEnabled();
   return page;
 }
 

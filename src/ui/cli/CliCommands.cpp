@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The subcommand tables: one small function per action page, mapping long options to the
+// page's control names. The page's defaults, checks and run apply unchanged; a command states its
+// own Defaults only where a page default needs the screen to make sense.
+#include "ui/cli/CliCommand.h"
+
+namespace brenvik {
+
+namespace {
+
+constexpr TCliImplied kNotInPlace{"chkSameAsInput", "Checked", "False"};
+
+TCliInputs InputList(std::string_view usage = "FILE...") {
+  return {TCliInputKind::ListItems, {"lvInputFiles"}, usage, true};
+}
+TCliInputs InputEdits(std::vector<std::string_view> controls, std::string_view usage) {
+  return {TCliInputKind::Edits, std::move(controls), usage, true};
+}
+
+// Output, in-place and the options every utility page (input list + output or in place) has.
+std::vector<TCliOption> UtilityOutput() {
+  return {CliOutput("txtOutputFileName", {kNotInPlace}),
+          CliTick("in-place", "chkSameAsInput", "replace each input with its result (a .bak backup is kept)")};
+}
+
+std::vector<TCliOption> Join(std::vector<TCliOption> first, const std::vector<TCliOption>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TCliCommand ExtractClean() {
+  return {"extract-clean", "Extract And Clean", "extract and clean valid addresses from any text",
+          InputList(),
+          {CliOutput(),
+           CliRadio("mode", "extract addresses from text, or clean address lists",
+                    {{"extract", "rbExtractMode"}, {"clean", "rbCleanMode"}}),
+           CliRadio("extract", "every address of a line, or whole records",
+                    {{"all", "rbExtractAllEmails"}, {"records", "rbExtractRecords"}}),
+           CliRadio("delimiter", "field delimiter of records", {{"tab", "rbDelimiterTab"}, {"comma", "rbDelimiterComma"}}),
+           CliTick("append-filename", "chkAppendFilename", "append the input file name to each line"),
+           CliPath("rejected", "txtRejectedFileName", "save rejected addresses to FILE",
+                   {{"chkSaveRejected", "Checked", "True"}}),
+           CliTick("sort", "chkSort", "sort the result"),
+           CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicate addresses (with --sort)"),
+           CliTick("by-domain", "chkSortByDomain", "sort by domain"),
+           CliText("remove-small-domains", "N", "txtSmallDomainCount", "remove domains with few addresses",
+                   {{"chkRemoveSmallDomains", "Checked", "True"}}),
+           CliCombo("small-domain-mode", "cbSmallDomainMode", "domains with N or fewer, or exactly N",
+                    {"equal-or-less", "exactly"}),
+           CliPath("removed", "txtRemovedFileName", "save addresses of removed small domains to FILE",
+                   {{"chkSaveRemoved", "Checked", "True"}}),
+           CliNumber("max-length", "N", "udMaxLength", "reject addresses longer than N",
+                     {{"chkMaxLength", "Checked", "True"}}),
+           CliTick("reject-dots", "chkRejectDots", "reject addresses with misplaced dots"),
+           CliTick("reject-numeric-domains", "chkRejectNumericDomains", "reject numeric domains"),
+           CliTick("reject-invalid-tld", "chkRejectInvalidTld", "reject unknown top-level domains"),
+           CliTick("reject-numbers-only", "chkRejectNumbersOnly", "reject user names of digits only"),
+           CliTick("allow-aol-spaces", "chkAllowAolSpaces", "accept AOL names with blanks"),
+           CliText("reject-regex", "REGEX", "txtRejectRegexp", "reject addresses matching REGEX",
+                   {{"chkRejectRegexp", "Checked", "True"}}),
+           CliTick("one-per-domain", "chkNoDuplicateDomains", "keep one address per domain"),
+           CliTick("convert-oem", "chkConvertOem", "convert from the OEM code page"),
+           CliText("skip-chars", "CHARS", "txtSkipChars", "characters to skip around addresses",
+                   {{"chkSkipChars", "Checked", "True"}})}};
+}
+
+std::vector<TCliOption> ExtractItemOptions() {
+  return {CliOutput(), CliTick("sort", "chkSort", "sort the result"),
+          CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicates (with --sort)")};
+}
+
+TCliCommand ExtractDomains() {
+  return {"extract-domains", "Extract Domains", "extract domain names from any text", InputList(),
+          Join(ExtractItemOptions(),
+               {CliTick("email-domains-only", "chkEmailDomainsOnly", "only domains of e-mail addresses"),
+                CliTick("suppress-www", "chkSuppressWww", "drop a leading www."),
+                CliTick("split-by-suffix", "chkSplitBySuffix", "one output file per public suffix")})};
+}
+
+TCliCommand ExtractIps() {
+  return {"extract-ips", "Extract IPs", "extract IPv4 addresses from any text", InputList(),
+          Join(ExtractItemOptions(), {CliTick("first-ip-only", "chkFirstIpOnly", "only the first IP of a line")})};
+}
+
+std::vector<TCliOption> MasterListOptions(std::string_view output) {
+  return {CliOutput("txtOutputFileName", {}, output), CliPath("master", "txtMasterFileName", "the master list"),
+          CliTick("sort-inputs", "chkSortInputFiles", "sort the input lists first"),
+          CliTick("sort-master", "chkSortMasterFile", "sort the master list first"),
+          CliTick("by-domain", "chkSortByDomain", "lists are sorted by domain"),
+          CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")};
+}
+
+TCliCommand Merge() {
+  return {"merge", "Merge E-Mail Lists", "merge new lists into a master list", InputList(),
+          Join(MasterListOptions("the lines that were new to the master (the master itself is updated)"),
+               {CliCombo("duplicates", "cmbRemoveDuplicates", "remove duplicate e-mails or rows, or join rows by e-mail",
+                         {"emails", "rows", "join"}),
+                CliText("custom-delimiters", "CHARS", "txtCustomDelimiters", "read these characters as commas",
+                        {{"chkCustomDelimiters", "Checked", "True"}})})};
+}
+
+TCliCommand Remove() {
+  return {"remove", "Remove Addresses", "remove suppression lists and domains from a master list",
+          InputList("SUPPRESSION..."),
+          Join(MasterListOptions("the master without the suppressed lines"),
+               {CliPath("removed", "txtRejectFileName", "save the removed lines to FILE"),
+                CliTick("remove-domains", "chkRemoveAlso", "also remove the listed domains"),
+                CliItems("domain", "ENDING", "lvFilters", "a domain or address ending to remove (repeatable)"),
+                CliTick("md5", "chkMD5", "suppression lists are MD5 digests"),
+                CliTick("sha1", "chkSHA1", "suppression lists are SHA-1 digests"),
+                CliTick("sha256", "chkSHA256", "suppression lists are SHA-256 digests"),
+                CliTick("sha512", "chkSHA512", "suppression lists are SHA-512 digests"),
+                CliTick("lower-case", "chkLowerCaseBeforeHashing", "lower-case addresses before hashing")})};
+}
+
+TCliCommand Sample() {
+  const std::vector<std::string_view> modes{"rbSelectEvery", "rbRandom", "rbConsecutiveBlock"};
+  return {"sample", "Make Sample", "take every N-th line, a random sample or a block", InputEdits({"txtInputFileName"}, "FILE"),
+          {CliOutput(),
+           CliText("every", "N", "txtEvery", "every N-th line", CliRadioLines(modes, "rbSelectEvery")),
+           CliText("start-address", "ADDRESS", "txtEveryStartAddress", "start from this address (with --every)"),
+           CliText("random", "N", "txtRandom", "a random sample of N lines", CliRadioLines(modes, "rbRandom")),
+           CliText("block", "N", "txtConsecutiveBlock", "N consecutive lines", CliRadioLines(modes, "rbConsecutiveBlock")),
+           CliText("block-address", "ADDRESS", "txtConsecutiveBlockAddress", "the block starts at this address"),
+           CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
+}
+
+TCliCommand Seed() {
+  return {"seed", "Seed Addresses", "put seed addresses into a list", InputEdits({"txtInputFileName"}, "FILE"),
+          {CliOutput(), CliItems("seed", "ADDRESS", "lvAddresses", "a seed address (repeatable)"),
+           CliCombo("criterion", "cmbSeedCriterion", "how seeds are spread",
+                    {"fixed-even", "fixed-random", "all-every", "consecutive-every", "random-every"}),
+           CliText("number", "N", "txtSeedNumber", "times per seed, or X of \"every X addresses\"")}};
+}
+
+TCliCommand Count(std::string_view name, std::string_view title, std::string_view summary, bool intoFile) {
+  TCliCommand command{name, title, summary, InputList(),
+                      {CliRadio("count", "count lines, or addresses per domain",
+                                {{"lines", "rbCountLines"}, {"addresses", "rbCountAddresses"}}),
+                       CliTick("listed-domains", "chkFilterCount", "count only the domains given by --domain"),
+                       CliItems("domain", "ENDING", "lvFilters", "count only this domain or address ending (repeatable)",
+                                0, {{"chkFilterCount", "Checked", "True"}}),
+                       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
+                       CliTick("by-number", "chkSortByNumber", "largest counts first")}};
+  // On screen the domain filter starts ticked with a list the user fills in; here it would count
+  // nothing unless --domain is given, so all domains are counted by default.
+  command.Defaults = {{"chkFilterCount", "Checked", "False"}};
+  if (intoFile)
+    command.Options.insert(command.Options.begin(), CliOutput());
+  else
+    command.CountResultsCsv = true;
+  return command;
+}
+
+TCliCommand Split() {
+  const std::vector<std::string_view> modes{"rbNumberOfAddresses", "rbNumberOfFiles"};
+  return {"split", "Split File", "cut a file into numbered parts", InputEdits({"txtInputFileName"}, "FILE"),
+          {CliOutput(),
+           CliText("lines", "N", "txtNumberOfAddresses", "N lines per part", CliRadioLines(modes, "rbNumberOfAddresses")),
+           CliText("files", "N", "txtNumberOfFiles", "N parts of equal size", CliRadioLines(modes, "rbNumberOfFiles")),
+           CliText("random-min", "N", "txtNumberOfAddresses1", "random part sizes from N",
+                   {{"chkRandomNumberOfAddresses", "Checked", "True"}}),
+           CliText("random-max", "N", "txtNumberOfAddresses2", "random part sizes up to N",
+                   {{"chkRandomNumberOfAddresses", "Checked", "True"}}),
+           CliTick("preserve-header", "chkPreserveHeaderRow", "repeat the first line in every part")}};
+}
+
+TCliCommand JoinLists() {
+  const std::vector<std::string_view> delimiters{"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"};
+  return {"join", "Join Lists", "join the lines of two lists by their first field",
+          InputEdits({"txtFirstFileName", "txtSecondFileName"}, "FIRST SECOND"),
+          {CliOutput(),
+           CliText("fields-first", "LIST", "txtFieldsFirst", "fields of the first list (\"*\", \"n\", \"a-b\")",
+                   {{"chkFieldsFirst", "Checked", "True"}}),
+           CliText("fields-second", "LIST", "txtFieldsSecond", "fields of the second list",
+                   {{"chkFieldsSecond", "Checked", "True"}}),
+           CliRadio("delimiter", "field delimiter",
+                    {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
+           CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own", CliRadioLines(delimiters, "rbCharDelimiter")),
+           CliTick("all-first", "chkAllFirstLines", "keep first-list lines without a partner"),
+           CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")}};
+}
+
+TCliCommand Build() {
+  return {"build", "Build E-Mail List", "generate addresses from user names and domains",
+          InputEdits({"txtInputFileName"}, "USERNAMES"),
+          {CliOutput(),
+           CliPath("usernames2", "txtInputFileName2", "a second user-name file", {{"chkInputFile2", "Checked", "True"}}),
+           CliPath("usernames3", "txtInputFileName3", "a third user-name file", {{"chkInputFile3", "Checked", "True"}}),
+           CliTick("column1", "chkOutputColumn1", "write the first user name as a column"),
+           CliTick("column2", "chkOutputColumn2", "write the second user name as a column"),
+           CliTick("column3", "chkOutputColumn3", "write the third user name as a column"),
+           CliItems("domain", "DOMAIN", "lvDomains", "a domain to build addresses with (repeatable)"),
+           CliText("range-from", "N", "txtRangeFrom", "first line of the user-name range", {{"chkRange", "Checked", "True"}}),
+           CliText("range-to", "N", "txtRangeTo", "last line of the user-name range", {{"chkRange", "Checked", "True"}}),
+           CliText("split", "N", "txtSplitLinesCount", "numbered output files of N lines", {{"chkSplit", "Checked", "True"}}),
+           CliTick("multi-column", "chkMultiColumnSupport", "user-name lines are records")}};
+}
+
+TCliCommand Randomize() {
+  return {"randomize", "Randomize Lists", "put the lines of lists into random order", InputList(),
+          Join(UtilityOutput(),
+               {CliPath("suppress", "txtSuppressionFile", "take out the lines listed in FILE",
+                        {{"chkSuppress", "Checked", "True"}}),
+                CliPath("suppressed", "txtSuppressedFile", "save the lines taken out to FILE"),
+                CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")})};
+}
+
+TCliCommand Sort() {
+  return {"sort", "Sort Lists", "sort lists on disk, optionally without duplicates", InputList(),
+          Join(UtilityOutput(),
+               {CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicate lines"),
+                CliTick("by-domain", "chkSortByDomain", "sort by domain, then user name"),
+                CliTick("multi-column", "chkMultiColumnSupport", "sort records by their address field"),
+                CliText("column", "N", "txtSortColumn", "sort by field N", {{"chkSortByColumn", "Checked", "True"}}),
+                CliTick("count-duplicates", "chkCountDuplicates", "write each line with its count")})};
+}
+
+TCliCommand Misc() {
+  return {"misc", "Misc. Utilities", "line tools: extract, hash, prefix, replace, line breaks", InputList(),
+          Join(UtilityOutput(),
+               {CliRadio("utility", "the tool to run",
+                         {{"usernames", "rbExtractUsernames"},
+                          {"domains", "rbExtractDomains"},
+                          {"fields", "rbExtractFields"},
+                          {"hash", "rbCalculateHash"},
+                          {"prefix", "rbAddPrefix"},
+                          {"extension", "rbAddExtension"},
+                          {"replace", "rbReplace"},
+                          {"lines", "rbExtractLines"},
+                          {"crlf", "rbToCRLF"},
+                          {"cr", "rbToCR"},
+                          {"lf", "rbToLF"}}),
+                CliText("fields", "LIST", "txtExtractFields", "fields to extract (fields)"),
+                CliCombo("hash", "cmbHashType", "digest (hash)", {"md5", "sha1", "sha256", "sha512"}),
+                CliTick("0x", "chk0xPrefix", "digests with a 0x prefix (hash)"),
+                CliCombo("hash-format", "cmbOutputFormat", "output columns (hash)",
+                         {"hash", "email-hash", "line-hash", "hash-email", "hash-line", "hash-rest"}),
+                CliText("salt", "TEXT", "txtSalt", "salt before hashing (hash)", {{"chkSalt", "Checked", "True"}}),
+                CliText("prefix", "TEXT", "txtPrefix", "text put before every line (prefix)"),
+                CliText("extension", "TEXT", "txtExtension", "text put after every line (extension)"),
+                CliCombo("replace-kind", "cmbReplaceKind", "replace text, blanks or a regular expression",
+                         {"text", "blanks", "regex"}),
+                CliText("search", "TEXT", "txtSearch", "what to replace (replace)"),
+                CliText("replace-with", "TEXT", "txtReplaceWith", "replacement (replace)"),
+                CliText("min-fields", "N", "cmbMinFields", "lines with at least N fields (lines)"),
+                CliPath("others", "txtOtherLinesFile", "save the other lines to FILE (lines)",
+                        {{"chkSaveOthers", "Checked", "True"}}),
+                CliTick("sort", "chkSort", "sort the result"),
+                CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicates (with --sort)"),
+                CliTick("by-domain", "chkSortByDomain", "sort by domain"),
+                CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
+                CliText("modify-fields", "LIST", "txtModifyFields", "apply the tool to these fields only",
+                        {{"chkModifyFields", "Checked", "True"}})})};
+}
+
+TCliCommand CallApi() {
+  const std::vector<std::string_view> bodies{"rbBodyNone", "rbBodyMultiPartForm", "rbBodyForm", "rbBodyRaw"};
+  return {"call-api", "Test API", "call an HTTP API once for every line of a list",
+          InputEdits({"txtInputFileName"}, "FILE"),
+          {CliOutput(),
+           CliText("url", "URL", "txtHTTPURL", "the request URL (column tags allowed)"),
+           CliCombo("method", "cmbHTTPMethod", "HTTP method", {"GET", "POST", "PUT", "PATCH", "DELETE"}),
+           CliItems("param", "NAME=VALUE", "lvParams", "a request parameter (repeatable)", '='),
+           CliItems("header", "HEADER", "lvHeaders", "a request header \"Name: value\" (repeatable)"),
+           CliRadio("body", "request body kind",
+                    {{"none", "rbBodyNone"}, {"multipart", "rbBodyMultiPartForm"}, {"form", "rbBodyForm"}, {"raw", "rbBodyRaw"}}),
+           CliText("raw", "TEXT", "memRawText", "raw body text", CliRadioLines(bodies, "rbBodyRaw")),
+           CliCombo("raw-type", "cmbRawType", "raw body type", {"text", "json", "html", "xml"}),
+           CliText("per-second", "N", "txtRequestsPerSecond", "at most N requests a second (0: no limit)"),
+           CliText("per-minute", "N", "txtRequestsPerMinute", "at most N requests a minute (0: no limit)"),
+           CliTick("http-log", "chkOutHTTPLog", "write the HTTP log columns"),
+           CliText("columns", "LIST", "txtOutColumns", "source columns to write", {{"chkOutColumns", "Checked", "True"}}),
+           CliPath("response-dir", "txtOutputDir", "save every response body in this folder",
+                   {{"chkOutputDir", "Checked", "True"}}),
+           CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),
+           CliText("idle-timeout", "S", "txtIdleTimeout", "idle time-out in seconds"),
+           CliTick("insecure", "chkNoVerifyTLS", "do not verify TLS certificates"),
+           CliPath("ca-file", "txtCAFile", "trust the certificates in FILE")}};
+}
+
+TCliCommand SystemActions() {
+  return {"system", "System Actions", "run operating-system commands, one argument per command",
+          {TCliInputKind::MemoLines, {"memSystemActions"}, "COMMAND...", false},
+          {CliTick("oem-to-ansi", "chkOemToAnsi", "convert command output from the OEM code page")}};
+}
+
+}  // namespace
+
+const std::vector<TCliCommand>& CliCommands() {
+  static const std::vector<TCliCommand> commands{
+      ExtractClean(),
+      ExtractDomains(),
+      ExtractIps(),
+      Merge(),
+      Remove(),
+      Sample(),
+      Seed(),
+      Count("count", "Count Addresses", "count lines or addresses per domain; CSV results", false),
+      Count("count-into-file", "New Count Addresses", "count addresses per domain into a file", true),
+      Split(),
+      JoinLists(),
+      Build(),
+      Randomize(),
+      Sort(),
+      Misc(),
+      CallApi(),
+      SystemActions(),
+  };
+  return commands;
+}
+
+}  // namespace brenvik

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/cli/CliCommand.h"
+
+namespace brenvik {
+
+struct TCountResults;
+struct TInputFile;
+
+// Runs one subcommand: parses `args` (the arguments after its name) against its table, builds
+// the page's state section over the page's own defaults and runs the page offscreen through the
+// automation start path (help and --dry-run print instead). Needs a QApplication. Returns the
+// exit status (0, 1, 2 for usage errors, 130 after Ctrl+C).
+int RunCliCommand(const TCliCommand& command, std::span<const std::string> args);
+
+// Count Addresses' results as CSV lines: a header, one row per domain with its count and
+// percentage (per input file with its lines when lines were counted), then the totals.
+std::vector<std::string> CountCsvLines(const TCountResults& results, const std::vector<TInputFile>& inputs);
+
+}  // namespace brenvik
