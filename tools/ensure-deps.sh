@@ -10,7 +10,7 @@ BRENVIK_PACKAGES=(
   libpcre2-dev libssl-dev libarchive-dev libfreexl-dev unixodbc-dev unixodbc libsqliteodbc
   libasio-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev dnsmasq-base
   nginx-light libnginx-mod-http-echo openssl zsh postfix nsd adns-tools microsocks
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev qt6-translations-l10n
 )
 
 missing=()

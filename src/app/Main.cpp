@@ -11,8 +11,12 @@
 #include "engine/SettingsLocation.h"
 #include "engine/StringStore.h"
 #include "engine/TaskFile.h"
+#include "lang/LanguagePackage.h"
+#include "lang/LanguageStartup.h"
+#include "lang/Translation.h"
 #include "netverify/ExtensionHost.h"
 #include "ui/MainForm.h"
+#include "ui/PackageTranslator.h"
 #include "ui/PageCatalogue.h"
 
 namespace {
@@ -39,11 +43,17 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
+  std::vector<std::string> parameters(argv + 1, argv + argc);
+  // The language comes first: every text is set before any window exists.
+  auto& translation = brenvik::Translation();
+  if (!brenvik::StartLanguage(parameters, translation, brenvik::LanguagePackage()))
+    std::fprintf(stderr, "Brenvik: the English texts could not be written to %s\n",
+                 brenvik::LanguageExportFile().c_str());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brenvik"));
   QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
+  brenvik::InstallLanguageUi(app);
 
-  std::vector<std::string> parameters(argv + 1, argv + argc);
   const auto& location = brenvik::TSettingsLocation::Current(parameters);
   // The network extension is loaded once, before the engine exists; without it only the two
   // network actions are unavailable.
@@ -59,5 +69,10 @@ int main(int argc, char** argv) {
     for (const auto& parameter : parameters)
       if (brenvik::SameText(parameter, "-autostart")) window->SetAutostart(true);
   window->show();
-  return app.exec();
+  const int result = app.exec();
+  window.reset();
+  if (!brenvik::FinishLanguage(translation))
+    std::fprintf(stderr, "Brenvik: the English texts could not be written to %s\n",
+                 brenvik::LanguageExportFile().c_str());
+  return result;
 }

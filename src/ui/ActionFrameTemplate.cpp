@@ -25,6 +25,7 @@
 #include "engine/SyncInvoker.h"
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
+#include "ui/FormResource.h"
 #include "ui/FrmPreview.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
@@ -109,6 +110,7 @@ TActionFrameTemplate* TFrameCatalogue::CreateActionFrame(const std::string& name
   if (!frameClass) return nullptr;
   TActionFrameTemplate* page = frameClass->Create(owner);
   page->Engine = engine;
+  ReadFormResource(*page);  // the translated texts, before the page reads its saved state
   return page;
 }
 

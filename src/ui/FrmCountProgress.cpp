@@ -7,6 +7,7 @@
 #include "engine/Errors.h"
 #include "engine/InFile.h"
 #include "lang/LangTexts.h"
+#include "ui/FormResource.h"
 #include "ui/Prompter.h"
 #include "ui_FrmCountProgress.h"
 #include "ui/QtText.h"
@@ -31,6 +32,7 @@ TFrmCountProgress::TFrmCountProgress(QWidget* parent, const QString& caption, co
                                      const QString& fileName, TWork work)
     : QDialog(parent), ui_(std::make_unique<Ui::FrmCountProgress>()), work_(std::move(work)) {
   ui_->setupUi(this);
+  ReadFormResource(*this);  // translated texts first: the code below fills some of them
   setWindowTitle(caption);
   ui_->lblPrompt->setText(prompt);
   ui_->lblFileName->setText(fileName);

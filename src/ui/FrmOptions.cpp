@@ -10,6 +10,7 @@
 
 #include "engine/EngineOptions.h"
 #include "engine/Errors.h"
+#include "ui/FormResource.h"
 #include "ui/Prompter.h"
 #include "ui_FrmOptions.h"
 #include "ui/QtText.h"
@@ -107,6 +108,7 @@ TFrmOptions::TFrmOptions(TOptionsState& state, TFileName settingsFile, QWidget* 
       state_(state),
       settingsFile_(std::move(settingsFile)) {
   ui_->setupUi(this);
+  ReadFormResource(*this);  // translated texts first: the code below fills some of them
   // Persisted for the file's sake; the in-buffer sort mode it would select does not exist.
   ui_->chkQuickSort->hide();
   ui_->lblMaxAddrSizeInfo->setText(ui_->lblMaxAddrSizeInfo->text().replace(

@@ -21,6 +21,7 @@
 #include "engine/PreviewText.h"
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
+#include "ui/FormResource.h"
 #include "ui/FrmCountProgress.h"
 #include "ui/Icons.h"
 #include "ui/Prompter.h"
@@ -95,6 +96,7 @@ TFrmPreview::TFrmPreview(const QString& fileName, int linesPerPage, QWidget* par
       model_(std::make_unique<TPreviewLinesModel>()),
       fileName_(fileName) {
   ui_->setupUi(this);
+  ReadFormResource(*this);  // translated texts first: the code below fills some of them
   setWindowTitle(fileName);
   SetUpToolBar();
   SetUpLists();

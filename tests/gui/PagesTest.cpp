@@ -19,6 +19,7 @@
 #include "engine/MailListUtils.h"
 #include "engine/StringStore.h"
 #include "gui/GuiFixture.h"
+#include "gui/TextFit.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/InputListView.h"
 #include "ui/MainForm.h"
@@ -133,28 +134,6 @@ TEST_F(PagesTest, PersistedControlsExistAndRoundTripWithNonDefaultValues) {
   }
 }
 
-// A text fits when its widget is at least as wide as the text needs.
-void ExpectTextsFit(QWidget& root, const std::string& where) {
-  for (QWidget* widget : root.findChildren<QWidget*>()) {
-    if (!widget->isVisible()) continue;
-    QString text;
-    int needed = 0;
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      if (label->wordWrap() || label->text().isEmpty() || label->pixmap().isNull() == false) continue;
-      text = label->text();
-      needed = label->fontMetrics().horizontalAdvance(text.remove('&')) + 2 * label->margin() + 2 * label->indent() * 0;
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      if (button->text().isEmpty()) continue;
-      text = button->text();
-      needed = button->sizeHint().width();
-    } else {
-      continue;
-    }
-    EXPECT_GE(widget->width(), needed) << where << ": \"" << text.toStdString() << "\" ("
-                                       << widget->objectName().toStdString() << ") is clipped";
-  }
-}
-
 TEST_F(PagesTest, NoTextIsClippedOnAnyPageOfTheMainWindow) {
   TMainForm window(Path("config/settings.txt"));
   window.show();
@@ -164,7 +143,7 @@ TEST_F(PagesTest, NoTextIsClippedOnAnyPageOfTheMainWindow) {
     const std::string title = catalogue.FrameClassAt(index)->ActionTitle;
     ASSERT_TRUE(window.SelectAction(title));
     QApplication::processEvents();
-    ExpectTextsFit(window, title);
+    test::ExpectTextsFit(window, title);
   }
 }
 

@@ -43,7 +43,7 @@ class TEditTaskDialog : public QDialog {
  public:
   TEditTaskDialog(QWidget* parent, TActionFrameTemplate& page, const QString& description) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmEditTask"));
-    setWindowTitle(QStringLiteral("Edit Task"));
+    setWindowTitle(TAutoFrame::tr("Edit Task"));
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(page.GetCaption(), this);
     QFont font = title->font();
@@ -53,14 +53,14 @@ class TEditTaskDialog : public QDialog {
     auto* form = new QFormLayout;
     description_ = new QLineEdit(description, this);
     description_->setObjectName(QStringLiteral("txtDescription"));
-    form->addRow(QStringLiteral("Description:"), description_);
+    form->addRow(TAutoFrame::tr("Description:"), description_);
     layout->addLayout(form);
     page.setParent(this);
     page.show();
     layout->addWidget(&page, 1);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(TAutoFrame::tr("&OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(TAutoFrame::tr("&Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, [this] {
       cancelled_ = true;
@@ -73,8 +73,8 @@ class TEditTaskDialog : public QDialog {
 
   void reject() override {
     if (!cancelled_) {
-      const QString text = QStringLiteral("Undo changes and close the \"") + windowTitle() +
-                           QStringLiteral("\" dialog.\r\n\r\nAre you sure?");
+      const QString text = T(cUndoEditDialog).replace(QStringLiteral("%s"), windowTitle()) +
+                           QStringLiteral("\r\n\r\n") + T(cAreYouSure);
       if (Prompter().Question(this, IPrompter::TKind::Warning, windowTitle(), text, false) != IPrompter::TAnswer::Yes)
         return;
     }
@@ -91,7 +91,7 @@ class TAddTaskDialog : public QDialog {
  public:
   explicit TAddTaskDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAddTask"));
-    setWindowTitle(QStringLiteral("Add Task"));
+    setWindowTitle(TAutoFrame::tr("Add Task"));
     auto* form = new QFormLayout(this);
     actions_ = new QComboBox(this);
     actions_->setObjectName(QStringLiteral("cmbActions"));
@@ -100,15 +100,15 @@ class TAddTaskDialog : public QDialog {
       const std::string icon = frameClass && !frameClass->IconName.empty() ? frameClass->IconName : "IDI_TEXT_DOC";
       actions_->addItem(ProgramIcon(Q(icon)), caption, Q(title));
     }
-    form->addRow(QStringLiteral("Action:"), actions_);
+    form->addRow(TAutoFrame::tr("Action:"), actions_);
     description_ = new QLineEdit(this);
     description_->setObjectName(QStringLiteral("txtDescription"));
-    form->addRow(QStringLiteral("Description:"), description_);
+    form->addRow(TAutoFrame::tr("Description:"), description_);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(TAutoFrame::tr("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     ok->setEnabled(actions_->count() > 0);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(TAutoFrame::tr("&Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
@@ -163,11 +163,11 @@ void TAutoFrame::BuildPage() {
     row->addWidget(b);
     return b;
   };
-  btnOpen_ = button("btnOpen", QStringLiteral("&Open..."), fileRow);
-  btnSave_ = button("btnSave", QStringLiteral("&Save"), fileRow);
-  btnSaveAs_ = button("btnSaveAs", QStringLiteral("Save As..."), fileRow);
+  btnOpen_ = button("btnOpen", tr("&Open..."), fileRow);
+  btnSave_ = button("btnSave", tr("&Save"), fileRow);
+  btnSaveAs_ = button("btnSaveAs", tr("Save As..."), fileRow);
   fileRow->addStretch(1);
-  lblTasks_ = new QLabel(QStringLiteral(" 0/0 tasks"), this);
+  lblTasks_ = new QLabel(tr(" 0/0 tasks"), this);
   lblTasks_->setObjectName(QStringLiteral("lblTasks"));
   lblTasks_->setWordWrap(true);
   layout->addLayout(fileRow);
@@ -176,7 +176,7 @@ void TAutoFrame::BuildPage() {
   lvTasks_ = new TListView(this);
   lvTasks_->setObjectName(QStringLiteral("lvTasks"));
   lvTasks_->setColumnCount(kColumnCount);
-  lvTasks_->setHeaderLabels({QStringLiteral("Task Name"), QStringLiteral("Description"), {}, {}});
+  lvTasks_->setHeaderLabels({tr("Task Name"), tr("Description"), {}, {}});
   lvTasks_->SetReportView(true);
   lvTasks_->setColumnHidden(kSectionColumn, true);
   lvTasks_->setColumnHidden(kTitleColumn, true);
@@ -185,20 +185,20 @@ void TAutoFrame::BuildPage() {
   layout->addWidget(lvTasks_, 2);
 
   auto* listRow = new QHBoxLayout;
-  QPushButton* add = button("btnAdd", QStringLiteral("&Add..."), listRow);
-  btnCopy_ = button("btnCopy", QStringLiteral("Add &Copy..."), listRow);
-  btnEdit_ = button("btnEdit", QStringLiteral("&Edit..."), listRow);
-  QPushButton* remove = button("btnRemove", QStringLiteral("R&emove"), listRow);
-  QPushButton* removeAll = button("btnRemoveAll", QStringLiteral("&Remove All"), listRow);
-  QPushButton* tickAll = button("btnSelectAll", QStringLiteral("Tick All"), listRow);
-  QPushButton* untickAll = button("btnUnselectAll", QStringLiteral("Untick All"), listRow);
-  QPushButton* up = button("btnMoveUp", QStringLiteral("Up"), listRow);
-  QPushButton* down = button("btnMoveDown", QStringLiteral("Down"), listRow);
+  QPushButton* add = button("btnAdd", tr("&Add..."), listRow);
+  btnCopy_ = button("btnCopy", tr("Add &Copy..."), listRow);
+  btnEdit_ = button("btnEdit", tr("&Edit..."), listRow);
+  QPushButton* remove = button("btnRemove", tr("R&emove"), listRow);
+  QPushButton* removeAll = button("btnRemoveAll", tr("&Remove All"), listRow);
+  QPushButton* tickAll = button("btnSelectAll", tr("Tick All"), listRow);
+  QPushButton* untickAll = button("btnUnselectAll", tr("Untick All"), listRow);
+  QPushButton* up = button("btnMoveUp", tr("Up"), listRow);
+  QPushButton* down = button("btnMoveDown", tr("Down"), listRow);
   listRow->addStretch(1);
   layout->addLayout(listRow);
   editButtons_ = {btnOpen_, btnSave_, btnSaveAs_, add, btnCopy_, btnEdit_, remove, removeAll, tickAll, untickAll, up, down};
 
-  auto* consoleLabel = new QLabel(QStringLiteral("Console Output"), this);
+  auto* consoleLabel = new QLabel(tr("Console Output"), this);
   layout->addWidget(consoleLabel);
   memConsole_ = new QPlainTextEdit(this);
   memConsole_->setObjectName(QStringLiteral("memConsole"));
@@ -276,7 +276,7 @@ void TAutoFrame::ShowTasks() {
 }
 
 void TAutoFrame::ShowCounter() {
-  QString text = QStringLiteral(" %1/%2 tasks").arg(file_.CheckedCount()).arg(file_.Tasks.size());
+  QString text = tr(" %1/%2 tasks").arg(file_.CheckedCount()).arg(file_.Tasks.size());
   if (!FileName().isEmpty()) text += QStringLiteral(". ") + FileName();
   lblTasks_->setText(text);
 }
@@ -456,7 +456,7 @@ void TAutoFrame::StoreTaskState(int index, TActionFrameTemplate& page, const QSt
 
 void TAutoFrame::OpenClicked() {
   if (Running) return;
-  const QString name = Prompter().OpenFileName(this, QStringLiteral("Open Automation Tasks"), FileName(), kTaskFilter);
+  const QString name = Prompter().OpenFileName(this, tr("Open Automation Tasks"), FileName(), kTaskFilter);
   if (name.isEmpty()) return;
   try {
     OpenTaskFile(name);
@@ -478,7 +478,7 @@ void TAutoFrame::SaveClicked() {
 void TAutoFrame::SaveAsClicked() {
   if (Running) return;
   const QString name =
-      Prompter().SaveFileName(this, QStringLiteral("Save Automation Tasks"), FileName(), kTaskFilter, QStringLiteral("aut"));
+      Prompter().SaveFileName(this, tr("Save Automation Tasks"), FileName(), kTaskFilter, QStringLiteral("aut"));
   if (name.isEmpty()) return;
   try {
     SaveTaskFile(name);
@@ -528,7 +528,7 @@ bool TAutoFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   lastRefusal_ = runner_->Check(file_.Tasks);
   if (!lastRefusal_.isEmpty()) {
     if (interactive)
-      Prompter().Message(this, IPrompter::TKind::Error, QStringLiteral("Automation"), lastRefusal_);
+      Prompter().Message(this, IPrompter::TKind::Error, T(cAutomation), lastRefusal_);
     else
       engine->GetProcess().Log(U(lastRefusal_));
     return false;

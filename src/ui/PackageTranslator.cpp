@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/PackageTranslator.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QWidget>
+#include <memory>
+
+#include "lang/LanguagePackage.h"
+#include "ui/FormResource.h"
+#include "ui/QtText.h"
+
+namespace brenvik {
+
+using namespace qtext;
+
+namespace {
+
+// Reads the layout tables of a window, or of a widget of a program class made after its window
+// was read, when it is first shown.
+class TFormResourceFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    // Children of a window that was read are read with it; only windows and program widgets
+    // made later need a look of their own.
+    if (widget->isWindow() || !FormResourceName(widget->metaObject()->className()).empty())
+      ReadFormResource(*widget);
+    return false;
+  }
+};
+
+}  // namespace
+
+TPackageTranslator::TPackageTranslator(QObject* parent) : QTranslator(parent) {}
+TPackageTranslator::~TPackageTranslator() = default;
+
+const TPackageTranslator::TTexts& TPackageTranslator::TextsOf(const char* context) const {
+  const QByteArray key(context ? context : "");
+  auto found = cache_.constFind(key);
+  if (found != cache_.constEnd()) return **found;
+  auto texts = std::make_shared<TTexts>();
+  const std::string resource = FormResourceName(context);
+  if (!resource.empty()) {
+    if (const auto table = LanguagePackage().Resource(resource)) {
+      for (const QString& line : Q(*table).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1Char('@'))) continue;
+        const auto equals = line.indexOf(QLatin1Char('='));
+        if (equals > 1) texts->insert(line.mid(1, equals - 1), line.mid(equals + 1));
+      }
+    }
+  }
+  cache_.insert(key, texts);
+  return *texts;
+}
+
+QString TPackageTranslator::translate(const char* context, const char* sourceText, const char*, int) const {
+  if (!sourceText) return {};
+  return TextsOf(context).value(QString::fromUtf8(sourceText));
+}
+
+// The toolkit's own texts (standard buttons, file dialogs) in the package's language, from the
+// toolkit's translations when they are installed.
+void InstallToolkitTranslation(QApplication& application, const std::string& code) {
+  static const QHash<QString, QString> locales = {{"RUS", "ru"}, {"UKR", "uk"}, {"BGR", "bg"}, {"DEU", "de"},
+                                                  {"FRA", "fr"}, {"ESP", "es"}, {"ITA", "it"}, {"PLK", "pl"}};
+  const QString locale = locales.value(Q(code));
+  if (locale.isEmpty()) return;
+  auto translator = std::make_unique<QTranslator>(&application);
+  if (translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(translator.release());
+}
+
+void InstallLanguageUi(QApplication& application) {
+  if (!LanguagePackage().Active()) return;
+  InstallToolkitTranslation(application, LanguagePackage().Code());
+  QApplication::installTranslator(new TPackageTranslator(&application));
+  application.installEventFilter(new TFormResourceFilter(&application));
+}
+
+}  // namespace brenvik

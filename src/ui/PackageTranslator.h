@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QTranslator>
+#include <memory>
+
+class QApplication;
+
+namespace brenvik {
+
+// Translates the texts the program composes in code (menus, context menus, messages): the
+// context of tr() is the class, so a text is looked up among the "@English=translation" lines of
+// that class's table in the active language package. Unknown texts stay English.
+class TPackageTranslator : public QTranslator {
+  Q_OBJECT
+ public:
+  explicit TPackageTranslator(QObject* parent = nullptr);
+  ~TPackageTranslator() override;
+
+  QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                    int n = -1) const override;
+  bool isEmpty() const override { return false; }
+
+ private:
+  using TTexts = QHash<QString, QString>;
+  const TTexts& TextsOf(const char* context) const;
+  mutable QHash<QByteArray, std::shared_ptr<TTexts>> cache_;
+};
+
+// Sets up the user interface for the active language package: installs the translator and reads
+// the layout tables of every window when it is first shown (pages read theirs when the catalogue
+// creates them). Does nothing without an active package.
+void InstallLanguageUi(QApplication& application);
+
+}  // namespace brenvik
