@@ -214,6 +214,14 @@ TEST_F(RussianUiTest, LayoutTablesNameOnlyExistingControls) {
   }
   TMainForm window(Path("config/settings.txt"));
   EXPECT_EQ(ReadFormResource(window).join(QStringLiteral("; ")).toStdString(), "");
+
+  // A control the table names but the page lacks is reported; the rest is still translated.
+  std::unique_ptr<TActionFrameTemplate> sort(
+      catalogue.FrameClassAt(catalogue.FindFrameClass("Sort Lists"))->Create(nullptr));
+  delete sort->findChild<QWidget*>(QStringLiteral("chkSortByColumn"));
+  EXPECT_EQ(ReadFormResource(*sort), QStringList{QStringLiteral("TSORTFRAME:chkSortByColumn.text")});
+  EXPECT_EQ(sort->findChild<QAbstractButton*>(QStringLiteral("chkSortByDomain"))->text(),
+            QStringLiteral("Сортировать по домену"));
 }
 
 TEST_F(RussianUiTest, MainWindowAndEveryPageShowRussianTextsThatFit) {
