@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Verify Emails action: one mailbox check per input line through the network extension,
 // a limited number at once, with the extension's events pumped on the worker thread.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -146,7 +147,7 @@ class TVerifySource {
 
   // Takes a session slot; false when stopped while waiting for one.
   bool Admit() {
-    const int32_t limit = engine_.Verify.ParallelSessions;
+    const int32_t limit = std::max(engine_.Verify.ParallelSessions, 1);  // 0 would never admit a line
     bool announced = false;
     for (;;) {
       const int32_t active = active_.fetch_add(1) + 1;

@@ -72,6 +72,12 @@ TFilterListBox::TFilterListBox(QWidget* parent)
   UpdateAddEnabled();
 }
 
+void TFilterListBox::SetEntryKind(const QString& kind, const QString& addTitle, bool ignoreCase) {
+  kind_ = kind;
+  addTitle_ = addTitle;
+  loadCase_ = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
 void TFilterListBox::UpdateAddEnabled() { add_->setEnabled(!edit_->text().isEmpty()); }
 
 bool TFilterListBox::Contains(const QString& entry) const {
@@ -83,8 +89,9 @@ bool TFilterListBox::Contains(const QString& entry) const {
 bool TFilterListBox::AddEntry(const QString& entry) {
   if (entry.isEmpty()) return false;
   if (Contains(entry)) {
-    Prompter().Message(this, IPrompter::TKind::Error, T(cAddFilter),
-                       entry + QStringLiteral("\r\n\r\n") + T(cFilter) + ' ' + T(cAlreadyExists) + '.');
+    Prompter().Message(this, IPrompter::TKind::Error, addTitle_.isEmpty() ? T(cAddFilter) : addTitle_,
+                       entry + QStringLiteral("\r\n\r\n") + (kind_.isEmpty() ? T(cFilter) : kind_) + ' ' +
+                           T(cAlreadyExists) + '.');
     return false;
   }
   list_->AppendItem(entry);
@@ -118,15 +125,15 @@ bool TFilterListBox::LoadFrom(const QString& fileName) {
   for (int i = 0; i < list_->Count(); ++i) entries.push_back({list_->Caption(i), list_->IsChecked(i)});
   for (const auto& text : loaded)
     if (!text.empty()) entries.push_back({Q(text), true});
-  // Stable: of entries equal without regard to case the present one comes first and stays.
-  std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-    return QString::compare(a.Text, b.Text, Qt::CaseInsensitive) < 0;
+  // Stable: of equal entries the present one comes first and stays.
+  std::stable_sort(entries.begin(), entries.end(), [this](const TEntry& a, const TEntry& b) {
+    return QString::compare(a.Text, b.Text, loadCase_) < 0;
   });
   const bool blocked = list_->blockSignals(true);
   list_->clear();
   const TEntry* last = nullptr;
   for (const auto& entry : entries) {
-    if (last && QString::compare(last->Text, entry.Text, Qt::CaseInsensitive) == 0) continue;
+    if (last && QString::compare(last->Text, entry.Text, loadCase_) == 0) continue;
     list_->AppendItem(entry.Text);
     list_->SetChecked(list_->Count() - 1, entry.Checked);
     last = &entry;

@@ -29,6 +29,9 @@ class TFilterListBox : public QWidget {
   explicit TFilterListBox(QWidget* parent = nullptr);
 
   TListView& List() const { return *list_; }
+  // For lists of other entries: the kind and title of the already-listed box, and whether Load
+  // drops entries that differ only in letter case (the default) or only exact duplicates.
+  void SetEntryKind(const QString& kind, const QString& addTitle, bool ignoreCase);
 
   // Adds `entry` unless it is empty or listed; a listed one is refused with the error box.
   bool AddEntry(const QString& entry);
@@ -49,6 +52,9 @@ class TFilterListBox : public QWidget {
  private:
   void UpdateAddEnabled();
 
+  QString kind_;      // empty: the filter texts
+  QString addTitle_;
+  Qt::CaseSensitivity loadCase_ = Qt::CaseInsensitive;
   QLineEdit* edit_;
   QPushButton* add_;
   TListView* list_;

@@ -22,6 +22,7 @@
 #include "ui/pages/SortFrame.h"
 #include "ui/pages/SplitFrame.h"
 #include "ui/pages/SystemActionFrame.h"
+#include "ui/pages/VerifyEmailsFrame.h"
 
 namespace brenvik {
 
@@ -53,6 +54,7 @@ void RegisterPages() {
   catalogue.AddFrameClass(TSortFrame::FrameClass());
   catalogue.AddFrameClass(TMiscUtilitiesFrame::FrameClass());
   catalogue.AddFrameClass(TDomainVerifyFrame::FrameClass());
+  catalogue.AddFrameClass(TVerifyEmailsFrame::FrameClass());
   catalogue.AddFrameClass(TAPICallFrame::FrameClass());
   catalogue.AddFrameClass(TSystemActionFrame::FrameClass());
   catalogue.AddFrameClass(TAutoFrame::FrameClass());

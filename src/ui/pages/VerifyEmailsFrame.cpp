@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/pages/VerifyEmailsFrame.h"
+
+#include "engine/MailListUtils.h"
+#include "lang/LangTexts.h"
+#include "ui/FilterListBox.h"
+#include "ui/InputListView.h"
+#include "ui/QtText.h"
+#include "ui_UtilityFrameTemplate.h"
+#include "ui_VerifyEmailsFrame.h"
+
+namespace brenvik {
+
+using namespace qtext;
+
+namespace {
+
+// Every run reads and writes in blocks of this size, whatever the options say: the lines go
+// out one network check at a time.
+constexpr size_t kVerifyBlockSize = 65536;
+
+// The non-empty lines of a memo.
+TLineList MemoLines(const QPlainTextEdit& memo) {
+  TLineList lines;
+  for (const QString& line : memo.toPlainText().split(QLatin1Char('\n')))
+    if (!line.trimmed().isEmpty()) lines.push_back(U(line.trimmed()));
+  return lines;
+}
+
+int NumberIn(const QLineEdit& edit, int fallback) {
+  bool ok = false;
+  const int value = edit.text().trimmed().toInt(&ok);
+  return ok ? value : fallback;
+}
+
+}  // namespace
+
+TFrameClass TVerifyEmailsFrame::FrameClass() {
+  TFrameClass frameClass;
+  frameClass.ActionTitle = "Verify Emails";
+  frameClass.Caption = [] { return T(cVerifyEmails); };
+  frameClass.GroupName = [] { return T(cUtilities); };
+  frameClass.IconName = "IDI_EMAIL_CHECK";
+  frameClass.Description = [] { return T(cVerifyEmailsTooltip); };
+  frameClass.Create = [](QWidget* owner) -> TActionFrameTemplate* { return new TVerifyEmailsFrame(owner); };
+  return frameClass;
+}
+
+TVerifyEmailsFrame::TVerifyEmailsFrame(QWidget* parent)
+    : TUtilityFrameTemplate(parent), ui_(std::make_unique<Ui::VerifyEmailsFrame>()) {
+  setObjectName(QStringLiteral("VerifyEmailsFrame"));
+  auto* options = new QWidget(OptionsArea());
+  ui_->setupUi(options);
+  OptionsArea()->layout()->addWidget(options);
+
+  // Results always go to files of their own: the inputs are never rewritten.
+  auto& utility = *utilityUi_;
+  utility.chkSameAsInput->setChecked(false);
+  utility.chkSameAsInput->setVisible(false);
+  utility.lblOutputFile->setText(tr("Existing Emails File:"));
+  // A name with "{srcnum}" stands for one file per input: the viewer shows the first.
+  disconnect(utility.btnViewOutputFile, &QPushButton::clicked, this, nullptr);
+  connect(utility.btnViewOutputFile, &QPushButton::clicked, this, [this] {
+    ViewFile(GetOutputFileName(true).replace(QStringLiteral("{srcnum}"), QStringLiteral("1")));
+  });
+
+  ui_->boxDNSServers->List().setObjectName(QStringLiteral("lvDNSServers"));
+  ui_->boxDNSServers->SetEntryKind(T(cDNSServer), T(cAddDNSServer), false);
+  ui_->boxFromAddresses->List().setObjectName(QStringLiteral("lvFromAddresses"));
+  ui_->boxFromAddresses->SetEntryKind(tr("From Address"), tr("Add From Address"), false);
+  for (TFilterListBox* box : {ui_->boxDNSServers, ui_->boxFromAddresses})
+    connect(box, &TFilterListBox::Changed, this, [this] { CheckStartEnabled(); });
+
+  Properties.RejectedFile.Edit = ui_->txtRejectFileName;
+  Properties.RejectedFile.SizeLabel = ui_->lblRejectFileSize;
+  Properties.RejectedFile.CheckBox = ui_->chkSaveRejected;
+  Properties.RejectedFile.DialogTitle = tr("Save Failed Emails To File");
+  WireNameBox(Properties.RejectedFile, ui_->btnRejectFile);
+  connect(ui_->chkSaveRejected, &QCheckBox::toggled, this, [this](bool on) {
+    ui_->txtRejectFileName->setEnabled(on);
+    ui_->btnRejectFile->setEnabled(on);
+    CheckStartEnabled();
+  });
+  connect(ui_->chkProxies, &QCheckBox::toggled, ui_->memProxies, &QWidget::setEnabled);
+  for (QLineEdit* edit : {ui_->txtParallelRequests, ui_->txtRejectFileName})
+    connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
+  Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
+}
+
+TVerifyEmailsFrame::~TVerifyEmailsFrame() = default;
+
+QString TVerifyEmailsFrame::GetCaption() const { return T(cVerifyEmails); }
+QString TVerifyEmailsFrame::GetGroupName() const { return T(cUtilities); }
+QString TVerifyEmailsFrame::GetDescription() const { return T(cVerifyEmailsTooltip); }
+
+void TVerifyEmailsFrame::UpdateStartEnabled() {
+  const bool failedNamed = !ui_->chkSaveRejected->isChecked() || !ui_->txtRejectFileName->text().trimmed().isEmpty();
+  SetStartEnabled(UtilityStartEnabled() && !ui_->boxDNSServers->List().TakingPart().isEmpty() &&
+                  !ui_->boxFromAddresses->List().TakingPart().isEmpty() &&
+                  !ui_->txtParallelRequests->text().trimmed().isEmpty() && failedNamed);
+}
+
+std::vector<TPersistedControl> TVerifyEmailsFrame::PersistedControls() const {
+  using K = TControlKind;
+  return {{"lvInputFiles", K::ListView},         {"lvDNSServers", K::ListView},
+          {"lvFromAddresses", K::ListView},      {"txtOutputFileName", K::Edit},
+          {"txtParallelRequests", K::Edit},      {"chkOutSMTPLog", K::CheckBox},
+          {"chkSaveRejected", K::CheckBox},      {"txtRejectFileName", K::Edit},
+          {"rbHeloLocalDomain", K::RadioButton}, {"rbHeloFromDomain", K::RadioButton},
+          {"rbHeloCustomDomain", K::RadioButton}, {"rbEhloLocalDomain", K::RadioButton},
+          {"rbEhloFromDomain", K::RadioButton},  {"rbEhloCustomDomain", K::RadioButton},
+          {"memCustomDomains", K::Memo},         {"chkProxies", K::CheckBox},
+          {"chkLogProxyUsage", K::CheckBox},     {"memProxies", K::Memo},
+          {"txtConnectTimeout", K::Edit},        {"txtIdleTimeout", K::Edit},
+          {"chkOutFailReason", K::CheckBox}};
+}
+
+void TVerifyEmailsFrame::LoadState(const std::string& section, const TLines& lines, bool& found) {
+  TUtilityFrameTemplate::LoadState(section, lines, found);
+  if (!found) {
+    ui_->txtParallelRequests->setText(QStringLiteral("1"));
+    ui_->txtConnectTimeout->setText(QStringLiteral("15"));
+    ui_->txtIdleTimeout->setText(QStringLiteral("15"));
+    ui_->rbHeloLocalDomain->setChecked(true);
+  }
+  ui_->txtRejectFileName->setEnabled(ui_->chkSaveRejected->isChecked());
+  ui_->btnRejectFile->setEnabled(ui_->chkSaveRejected->isChecked());
+  ui_->memProxies->setEnabled(ui_->chkProxies->isChecked());
+  CheckStartEnabled();
+}
+
+void TVerifyEmailsFrame::FillSettings(TVerifyEmailsSettings& settings) const {
+  settings.DNSServers = ui_->boxDNSServers->CheckedEntries();
+  settings.FromAddresses = ui_->boxFromAddresses->CheckedEntries();
+  settings.HeloDomains = MemoLines(*ui_->memCustomDomains);
+  settings.SocksProxies = ui_->chkProxies->isChecked() ? MemoLines(*ui_->memProxies) : TLineList{};
+  settings.HeloType = ui_->rbHeloFromDomain->isChecked()     ? heloFromDomain
+                      : ui_->rbHeloCustomDomain->isChecked() ? heloCustom
+                      : ui_->rbEhloLocalDomain->isChecked()  ? ehloLocalDomain
+                      : ui_->rbEhloFromDomain->isChecked()   ? ehloFromDomain
+                      : ui_->rbEhloCustomDomain->isChecked() ? ehloCustom
+                                                             : heloLocalDomain;
+  settings.ParallelSessions = NumberIn(*ui_->txtParallelRequests, 0);
+  settings.TimeoutConnect = NumberIn(*ui_->txtConnectTimeout, 0);
+  settings.TimeoutIdle = NumberIn(*ui_->txtIdleTimeout, 0);
+  settings.OutSMTPLog = ui_->chkOutSMTPLog->isChecked();
+  settings.LogProxyUsage = ui_->chkLogProxyUsage->isChecked();
+  settings.OutFailReason = ui_->chkOutFailReason->isChecked();
+}
+
+bool TVerifyEmailsFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
+  if (!TUtilityFrameTemplate::Start(thread, inThread, interactive)) return false;
+  if (NumberIn(*ui_->txtParallelRequests, 0) < 1) {
+    ReportStartError({}, tr("Please, enter the number of parallel sessions (1 or more)."), interactive);
+    return false;
+  }
+  TMailListUtils* engine = EngineObject();
+  if (!engine || !CollectIntoEngine()) {
+    ReportStartError({}, T(cYouMustSpecifyInputFile), interactive);
+    return false;
+  }
+  engine->ReadBlockSize = kVerifyBlockSize;
+  engine->OutBlockSize = kVerifyBlockSize;
+  engine->OutBuffer.assign(kVerifyBlockSize, 0);
+  FillSettings(engine->Verify);
+  engine->Verify.FailedFile = PathOf(GetRejectedFileName());
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->VerifyEmails(worker, owner); });
+  return true;
+}
+
+}  // namespace brenvik
