@@ -19,6 +19,7 @@
 #include "ui/pages/RemoveFrame.h"
 #include "ui/pages/SampleFrame.h"
 #include "ui/pages/SeedFrame.h"
+#include "ui/pages/SeparateFrame.h"
 #include "ui/pages/SortFrame.h"
 #include "ui/pages/SplitFrame.h"
 #include "ui/pages/SystemActionFrame.h"
@@ -44,6 +45,7 @@ void RegisterPages() {
   catalogue.AddFrameClass(TRemoveFrame::FrameClass());
   catalogue.AddFrameClass(TFilterFrame::FrameClass());
   catalogue.AddFrameClass(TSampleFrame::FrameClass());
+  catalogue.AddFrameClass(TSeparateFrame::FrameClass());
   catalogue.AddFrameClass(TSeedFrame::FrameClass());
   catalogue.AddFrameClass(TCountFrame::FrameClass());
   catalogue.AddFrameClass(TNewCountFrame::FrameClass());
