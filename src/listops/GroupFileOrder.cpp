@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listops/GroupFileOrder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string>
 
 #include "engine/BlockShuffler.h"
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
+#include "engine/Random.h"
 #include "engine/SortRun.h"
 #include "engine/WorkFiles.h"
 
@@ -21,16 +24,25 @@ bool TGroupFileOrderer::ReadSmall(const TFileName& file, uint64_t limit) {
   if (size > limit) return false;
   TFileHandle handle(file, TFileHandle::TMode::Read);
   data_.resize(static_cast<size_t>(size) + 1);  // one byte behind the last line for its end mark
-  const size_t read = handle.ReadFullAt(data_.data(), static_cast<size_t>(size), 0);
+  SplitLines(handle.ReadFullAt(data_.data(), static_cast<size_t>(size), 0));
+  return true;
+}
+
+void TGroupFileOrderer::SplitLines(size_t length) {
   lines_.clear();
   size_t start = 0;
-  for (size_t i = 0; i < read; ++i) {
+  for (size_t i = 0; i < length; ++i) {
     if (data_[i] != '\r' && data_[i] != '\n') continue;
     if (i > start) lines_.push_back({start, i - start});
     start = i + 1;
   }
-  if (read > start) lines_.push_back({start, read - start});
-  return true;
+  if (length > start) lines_.push_back({start, length - start});
+}
+
+void TGroupFileOrderer::TakeText(const std::string& text) {
+  data_.resize(text.size() + 1);
+  std::copy(text.begin(), text.end(), data_.begin());
+  SplitLines(text.size());
 }
 
 void TGroupFileOrderer::ReplaceWith(const TFileName& file, const char* bytes, size_t length) {
@@ -55,33 +67,63 @@ bool TGroupFileOrderer::InInputOrder() const noexcept {
   return true;
 }
 
-bool TGroupFileOrderer::Sort(const TFileName& file) {
+bool TGroupFileOrderer::SortLines(size_t& length, bool& changed) {
+  changed = false;
+  length = 0;
+  if (lines_.size() < 2) return true;
   const TSortOrder order = engine_.SortOrderFor(keyNone);
+  TLineKeyer keyer(engine_.SortKeysFor(keyNone));
+  if (keyer.NeedsRoom()) return false;
+  if (!run_) run_ = std::make_unique<TSortRun>(engine_.MaxLinesForSort, engine_.MaxMemForSort);
+  run_->Clear();
+  for (const TSpan& span : lines_) {
+    if (span.Length > TLineKeyer::kMaxLineLength) return false;
+    char* text = data_.data() + span.Start;
+    TLineRef line;
+    keyer.Translate(text, span.Length);
+    keyer.Apply(text, span.Length, line);
+    if (!run_->Fits(line)) return false;
+    run_->Add(line);
+  }
+  run_->Sort(order, false);
+  out_.resize(static_cast<size_t>(run_->OutputBytes()));
+  uint64_t dropped = 0;
+  length = run_->FormatLines(order, 0, run_->Count(), engine_.DuplicateMode != 0, nullptr, out_.data(), dropped);
+  duplicates_ += dropped;
+  changed = dropped != 0 || !InInputOrder();
+  return true;
+}
+
+bool TGroupFileOrderer::SortText(std::string& text) {
+  if (text.size() > engine_.MaxMemForSort) return false;
+  TakeText(text);
+  size_t length = 0;
+  bool changed = false;
+  if (!SortLines(length, changed)) return false;
+  if (changed) text.assign(out_.data(), length);
+  return true;
+}
+
+void TGroupFileOrderer::ShuffleText(std::string& text) {
+  TakeText(text);
+  const size_t n = lines_.size();
+  if (n < 2) return;
+  std::string shuffled;
+  shuffled.reserve(text.size());
+  // Forward Fisher-Yates: position i takes a line drawn uniformly from those not yet placed.
+  for (size_t i = 0; i < n; ++i) {
+    std::swap(lines_[i], lines_[i + static_cast<size_t>(RandomBelow(n - i))]);
+    shuffled.append(data_.data() + lines_[i].Start, lines_[i].Length).append("\r\n", 2);
+  }
+  text.swap(shuffled);
+}
+
+bool TGroupFileOrderer::Sort(const TFileName& file) {
   if (ReadSmall(file, engine_.MaxMemForSort)) {
-    if (lines_.size() < 2) return true;
-    TLineKeyer keyer(engine_.SortKeysFor(keyNone));
-    if (!run_) run_ = std::make_unique<TSortRun>(engine_.MaxLinesForSort, engine_.MaxMemForSort);
-    run_->Clear();
-    bool fits = !keyer.NeedsRoom();
-    for (size_t i = 0; fits && i < lines_.size(); ++i) {
-      const TSpan span = lines_[i];
-      char* text = data_.data() + span.Start;
-      TLineRef line;
-      fits = span.Length <= TLineKeyer::kMaxLineLength;
-      if (!fits) break;
-      keyer.Translate(text, span.Length);
-      keyer.Apply(text, span.Length, line);
-      fits = run_->Fits(line);
-      if (fits) run_->Add(line);
-    }
-    if (fits) {
-      run_->Sort(order, false);
-      out_.resize(static_cast<size_t>(run_->OutputBytes()));
-      uint64_t dropped = 0;
-      const size_t length =
-          run_->FormatLines(order, 0, run_->Count(), engine_.DuplicateMode != 0, nullptr, out_.data(), dropped);
-      duplicates_ += dropped;
-      if (dropped != 0 || !InInputOrder()) ReplaceWith(file, out_.data(), length);
+    size_t length = 0;
+    bool changed = false;
+    if (SortLines(length, changed)) {
+      if (changed) ReplaceWith(file, out_.data(), length);
       return true;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/FileOps.h"
@@ -28,6 +29,10 @@ class TGroupFileOrderer {
   bool Sort(const TFileName& file);
   // Puts the lines in random order. Returns false when stopped.
   bool Shuffle(const TFileName& file);
+  // The same for lines (each ended by CR LF) still in memory, before they reach a file. SortText
+  // returns false, leaving `text` as it was, when the lines do not fit one run in memory.
+  bool SortText(std::string& text);
+  void ShuffleText(std::string& text);
 
   // Lines dropped as duplicates by Sort() so far.
   uint64_t Duplicates() const noexcept { return duplicates_; }
@@ -35,6 +40,13 @@ class TGroupFileOrderer {
  private:
   // Reads `file` whole into data_ and its lines into lines_ when it is at most `limit` bytes.
   bool ReadSmall(const TFileName& file, uint64_t limit);
+  // lines_ from the first `length` bytes of data_.
+  void SplitLines(size_t length);
+  // data_ and lines_ from `text`.
+  void TakeText(const std::string& text);
+  // Sorts lines_ into out_ (`length` bytes); `changed` tells whether that differs from data_.
+  // False when the lines do not fit one run in memory.
+  bool SortLines(size_t& length, bool& changed);
   // Whether the sorted run is still in input order (the file then stays as it is).
   bool InInputOrder() const noexcept;
   // Writes `bytes` to a work file beside `file` and puts it in place of `file`.

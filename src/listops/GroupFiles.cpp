@@ -182,6 +182,17 @@ void TGroupFiles::LinkFront(int32_t slot) noexcept {
 }
 
 void TGroupFiles::Close() {
+  // A group still wholly in memory is put in order before its only write, which spares reading
+  // and writing its file again afterwards.
+  if (finalOrder_) {
+    for (uint32_t index = 0; index < groups_.size(); ++index) {
+      TGroup& group = groups_[index];
+      if (group.Started || group.Part != 0 || group.Pending.empty()) continue;
+      const size_t before = group.Pending.size();
+      group.Ordered = finalOrder_(index, group.Pending);
+      pending_ = pending_ - before + group.Pending.size();
+    }
+  }
   FlushAll();
   for (TGroup& group : groups_) CloseSlot(group);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/FileOps.h"
@@ -38,8 +39,15 @@ class TGroupFiles {
   uint32_t Group(const std::string& path);
   // Appends the line and CR LF to the group's current file.
   void Append(uint32_t group, const char* text, size_t length);
+  // Called by Close() for every group whose lines are all still in memory (nothing written yet,
+  // one file): may reorder `text` (lines ended by CR LF) and returns whether the group is then in
+  // its final order.
+  using TFinalOrder = std::function<bool(uint32_t group, std::string& text)>;
+  void SetFinalOrder(TFinalOrder order) { finalOrder_ = std::move(order); }
   // Writes every pending line and closes every file; write errors raise.
   void Close();
+  // Whether the final order put the group in order before it was written.
+  bool Ordered(uint32_t group) const noexcept { return groups_[group].Ordered; }
 
   size_t Count() const noexcept { return groups_.size(); }
   // The files of a group in order (d.txt, or d.1.txt, d.2.txt, ...); empty when it wrote nothing.
@@ -70,6 +78,7 @@ class TGroupFiles {
     uint32_t Part = 0;     // 0: a single file so far; else the number of the current part
     int32_t Slot = -1;     // its open file, or -1
     bool Started = false;  // the current file was created
+    bool Ordered = false;  // put in order by the final order
   };
   struct TSlot {
     TFileHandle File;
@@ -97,6 +106,7 @@ class TGroupFiles {
   uint64_t maxLines_;
   size_t maxOpen_;
   TOnCreate onCreate_;
+  TFinalOrder finalOrder_;
   std::unordered_map<std::string, uint32_t> index_;
   std::vector<TGroup> groups_;
   std::vector<TSlot> slots_;

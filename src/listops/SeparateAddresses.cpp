@@ -257,8 +257,10 @@ class TSeparateRun {
 
     if (!process_.Terminated() && output_) output_->Order();
     if (!process_.Terminated() && groups_) {
+      TGroupFileOrderer orderer(engine_);
+      SetFinalOrder(orderer, router.MiscPath());
       groups_->Close();
-      OrderGroups(router.MiscPath());
+      OrderGroups(orderer, router.MiscPath());
     }
     if (process_.Terminated()) {
       output_.reset();
@@ -288,17 +290,30 @@ class TSeparateRun {
     return true;
   }
 
-  // Sorts (mode 0) or shuffles (mode 1) every group file in place; mode 2 keeps input order.
-  void OrderGroups(const std::string& miscPath) {
+  // Groups still in memory at the end are ordered before they are written.
+  void SetFinalOrder(TGroupFileOrderer& orderer, const std::string& miscPath) {
+    if (settings_.Mode == 0) {
+      groups_->SetFinalOrder([&orderer](uint32_t, std::string& text) { return orderer.SortText(text); });
+    } else if (settings_.Mode == 1) {
+      groups_->SetFinalOrder([this, &orderer, &miscPath](uint32_t group, std::string& text) {
+        if (!settings_.RandomizeMisc && !miscPath.empty() && groups_->PathOf(group) == miscPath) return false;
+        orderer.ShuffleText(text);
+        return true;
+      });
+    }
+  }
+
+  // Sorts (mode 0) or shuffles (mode 1) every group file not yet in order, in place; mode 2 keeps
+  // input order.
+  void OrderGroups(TGroupFileOrderer& orderer, const std::string& miscPath) {
     if (settings_.Mode == 2) return;
-    TGroupFileOrderer orderer(engine_);
     const size_t count = groups_->Count();
     process_.BeginStage(settings_.Mode == 0 ? "Sorting group files..." : "Randomizing group files...",
                         static_cast<int64_t>(count));
     int percent = -1;
     for (uint32_t group = 0; group < count && !process_.Terminated(); ++group) {
       const bool misc = !miscPath.empty() && groups_->PathOf(group) == miscPath;
-      if (settings_.Mode == 1 && misc && !settings_.RandomizeMisc) continue;
+      if ((settings_.Mode == 1 && misc && !settings_.RandomizeMisc) || groups_->Ordered(group)) continue;
       for (const TFileName& file : groups_->FilesOf(group)) {
         const bool done = settings_.Mode == 0 ? orderer.Sort(file) : orderer.Shuffle(file);
         if (!done) return;
