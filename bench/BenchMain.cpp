@@ -66,6 +66,12 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "MiscSort") engine.Misc.Sort = flag();
   else if (name == "ReplaceText") engine.Misc.ReplaceText = brenvik::ExpandSpecialCharacters(value);
   else if (name == "SearchText") engine.Misc.SearchText = brenvik::ExpandSpecialCharacters(value);
+  else if (name == "FilterRemoveMode") engine.Filter.RemoveMode = flag();
+  else if (name == "FilterDomainFile") engine.Filter.DomainFiles.push_back(value);  // repeat for several
+  else if (name == "FilterStringsFile") engine.FilterStringsFile = value;
+  else if (name == "FilterAtBoundary") engine.Filter.AtBoundary = flag();
+  else if (name == "FilterDotBoundary") engine.Filter.DotBoundary = flag();
+  else if (name == "FilterThreads") engine.Filter.Threads = static_cast<int>(number());
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -182,6 +188,7 @@ const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
       {"ExtractAddresses", ExtractAddresses},
       {"ExtractDomains", ExtractDomains},
       {"ExtractIPs", RunAction<&TMailListUtils::ExtractIPs>},
+      {"FilterAddresses", RunAction<&TMailListUtils::FilterAddresses>},
       {"MergeLists", RunAction<&TMailListUtils::MergeLists>},
       {"MiscConvertLineBreaks", RunAction<&TMailListUtils::MiscConvertLineBreaks>},
       {"MiscExtract", RunAction<&TMailListUtils::MiscExtract>},

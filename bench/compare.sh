@@ -338,6 +338,47 @@ case_misc_lf() {
   check_outputs() { cmp -s "$OUT_B" "$OUT_P"; }
 }
 
+# "filter": Filter Addresses in keep mode, the lines of the 10-million-line list whose domain is in
+# a file of 10 000 domains ('@' boundary), against a mawk hash join on the domain part;
+# "filter_grep" against grep -F -f (substring matches, a looser test: reported for scale);
+# "filter_strings" the pattern path, 1 000 search strings on 2 matching threads against 1.
+ensure_filter_domains() {
+  ensure_addresses
+  FILTER_DOMAINS="$DATA/filterdoms10k.txt"
+  [ -s "$FILTER_DOMAINS" ] || cut -d@ -f2 "$ADDR" | sort -u | awk 'NR % 3 == 1 && n++ < 10000' > "$FILTER_DOMAINS"
+}
+case_filter() {
+  ensure_filter_domains
+  INPUTS=("$ADDR" "$FILTER_DOMAINS")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(FilterAddresses "FilterDomainFile=$FILTER_DOMAINS" RemoveBackupFiles=1 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { mawk -F@ 'NR == FNR {d[$1]; next} $2 in d' "$FILTER_DOMAINS" "$ADDR" > "$OUT_P"; }
+  PEER_TEXT="mawk -F@ 'NR == FNR {d[\$1]; next} \$2 in d'"
+  check_outputs() { tr -d '\r' < "$OUT_B" | cmp -s - "$OUT_P"; }
+}
+case_filter_grep() {
+  ensure_filter_domains
+  INPUTS=("$ADDR" "$FILTER_DOMAINS")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(FilterAddresses "FilterDomainFile=$FILTER_DOMAINS" RemoveBackupFiles=1 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() { grep -F -f "$FILTER_DOMAINS" "$ADDR" > "$OUT_P"; }
+  PEER_TEXT='grep -F -f (substrings)'
+}
+case_filter_strings() {
+  ensure_addresses
+  FILTER_STRINGS="$DATA/filterstrings1k.txt"
+  [ -s "$FILTER_STRINGS" ] ||
+    head -n 300000 "$ADDR" | cut -d@ -f1 | awk 'length($0) >= 8 {print substr($0, 2, 6)}' | sort -u | awk 'n++ < 1000' > "$FILTER_STRINGS"
+  INPUTS=("$ADDR" "$FILTER_STRINGS")
+  OUT_B="$TMPDIR_BENCH/out.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(FilterAddresses "FilterStringsFile=$FILTER_STRINGS" FilterThreads=2 RemoveBackupFiles=1 "OutputFile=$OUT_B" "$ADDR")
+  peer_command() {
+    "$DRIVER" FilterAddresses "FilterStringsFile=$FILTER_STRINGS" FilterThreads=1 RemoveBackupFiles=1 "OutputFile=$OUT_P" "$ADDR" 2> /dev/null
+  }
+  PEER_TEXT='Brenvik with 1 matching thread'
+  check_outputs() { cmp -s "$OUT_B" "$OUT_P"; }
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
@@ -350,7 +391,8 @@ timed() {
   if declare -F "$1" > /dev/null; then
     export -f "$1"
     export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN \
-      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M
+      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M \
+      FILTER_DOMAINS FILTER_STRINGS DRIVER
     set -- bash -c "$1"
   fi
   /usr/bin/time -v -o "$log.time" "$@" 2> "$log.err" > /dev/null || { cat "$log.err" >&2; die "failed: $*"; }
