@@ -22,6 +22,16 @@ namespace {
 using brenvik::TMailListUtils;
 using TOperationRunner = std::function<int(TMailListUtils&)>;
 
+// "a,b,c" as its entries.
+std::vector<std::string> SplitList(const std::string& value) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1)
+    entries.push_back(value.substr(start, comma - start));
+  entries.push_back(value.substr(start));
+  return entries;
+}
+
 // Sets one engine field from "Name=value"; returns false for an unknown name.
 bool SetField(TMailListUtils& engine, std::string_view name, const std::string& value) {
   const auto number = [&] { return std::strtoull(value.c_str(), nullptr, 10); };
@@ -72,6 +82,16 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "FilterAtBoundary") engine.Filter.AtBoundary = flag();
   else if (name == "FilterDotBoundary") engine.Filter.DotBoundary = flag();
   else if (name == "FilterThreads") engine.Filter.Threads = static_cast<int>(number());
+  else if (name == "SeparateMode") engine.Separate.Mode = static_cast<uint8_t>(number());
+  else if (name == "OutputDir") engine.Separate.OutputDir = value;
+  else if (name == "MiscFile") engine.Separate.MiscFile = value;
+  else if (name == "AnyDomain") engine.Separate.AnyDomain = flag();
+  else if (name == "CountryCodes") engine.Separate.CountryCodes = flag();
+  else if (name == "SeparateDomains") engine.Separate.Domains = SplitList(value);
+  else if (name == "FieldNumber") engine.Separate.FieldNumber = static_cast<int>(number());
+  else if (name == "PacketSize") engine.Separate.PacketSize = number();
+  else if (name == "DomainThreshold") engine.Separate.DomainThreshold = number();
+  else if (name == "MaxLinesPerFile") engine.Separate.MaxLinesPerFile = number();
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -195,6 +215,7 @@ const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
       {"MiscReplace", RunAction<&TMailListUtils::MiscReplace>},
       {"RandomizeFiles", RunAction<&TMailListUtils::RandomizeFiles>},
       {"RemoveAddresses", RunAction<&TMailListUtils::RemoveAddresses>},
+      {"SeparateAddresses", RunAction<&TMailListUtils::SeparateAddresses>},
       {"SortLists", SortLists},
       {"SplitFile", RunAction<&TMailListUtils::SplitFile>},
   };

@@ -379,6 +379,39 @@ case_filter_strings() {
   check_outputs() { cmp -s "$OUT_B" "$OUT_P"; }
 }
 
+# "separate": Separate Emails with a file for any domain (mode 0: each group file sorted by
+# address) over 2 M addresses at about 100 000 domains, no whole-list output. The plain awk
+# script a user would write first, awk -F@ '{print > ($2 ".txt")}', does not finish here: mawk
+# keeps every file open and stops at the open-file limit (20 000 on this machine), and gawk, which
+# closes and reopens files beyond it, slows to a crawl (see RESULTS.md). The peer is therefore the
+# pipeline that works: sort by domain and address, then one awk file at a time, which also gives
+# the same files in the same order.
+ensure_separate_input() {  # 2 million addresses over about 100 000 domains
+  SEP="$DATA/sep2m.txt"
+  if [ ! -s "$SEP" ]; then
+    echo "generating $SEP ..." >&2
+    python3 "$HERE/gen_data.py" addresses "$SEP" --lines 2000000 --domains 130000 --seed 7
+  fi
+}
+case_separate() {
+  ensure_separate_input
+  INPUTS=("$SEP")
+  SEP_B="$TMPDIR_BENCH/groups.brenvik"; SEP_P="$TMPDIR_BENCH/groups.peer"
+  BRENVIK=(SeparateAddresses SeparateMode=0 AnyDomain=1 DuplicateMode=0 RemoveBackupFiles=1
+           "TempDir=$TMPDIR_BENCH" "OutputDir=$SEP_B" "$SEP")
+  peer_command() {
+    mkdir -p "$SEP_P" && cd "$SEP_P" &&
+      sort -t@ -k2,2 -k1,1 -S "${BRENVIK_RSS_KB}K" -T "$TMPDIR_BENCH" "$SEP" |
+      mawk -F@ '$2 != d {close(f); d = $2; f = tolower(d) ".txt"} {print > f}'
+  }
+  PEER_TEXT="sort -t@ -k2,2 -k1,1 -S <Brenvik peak RSS> | mawk -F@ '\$2 != d {close(f); d = \$2; f = tolower(d) \".txt\"} {print > f}'"
+  check_outputs() {
+    cmp -s <(ls "$SEP_B") <(ls "$SEP_P") &&
+      cmp -s <(cd "$SEP_B" && find . -type f | sort | xargs cat | tr -d '\r') \
+        <(cd "$SEP_P" && find . -type f | sort | xargs cat)
+  }
+}
+
 # ---------------------------------------------------------------------------- harness
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
@@ -391,7 +424,7 @@ timed() {
   if declare -F "$1" > /dev/null; then
     export -f "$1"
     export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN \
-      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M \
+      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M SEP SEP_P \
       FILTER_DOMAINS FILTER_STRINGS DRIVER
     set -- bash -c "$1"
   fi

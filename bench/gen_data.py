@@ -101,9 +101,9 @@ def local_part(rng):
     return "".join(rng.choice(LETTERS) for _ in range(rng.randint(6, 12))) + str(rng.randrange(1000))
 
 
-def addresses(lines, dup_rate, seed):
+def addresses(lines, dup_rate, seed, domains=50000):
     rng = random.Random(seed)
-    picker = DomainPicker(rng)
+    picker = DomainPicker(rng, domains)
     unique_count = lines - int(lines * dup_rate)
     seen = set()
     unique = []
@@ -254,6 +254,7 @@ def main():
     parser.add_argument("--lines", type=int, default=10_000_000)
     parser.add_argument("--dup-rate", type=float, default=0.15)
     parser.add_argument("--seed", type=int, default=20240601)
+    parser.add_argument("--domains", type=int, default=50000, help="small domains besides the large providers")
     parser.add_argument("--sorted", action="store_true", help="write the lines in byte order")
     parser.add_argument("--bytes", type=int, default=1 << 30, help="size of a text corpus")
     args = parser.parse_args()
@@ -265,7 +266,7 @@ def main():
         write_log(args.out, args.bytes, args.seed)
         return 0
 
-    lines = addresses(args.lines, args.dup_rate, args.seed)
+    lines = addresses(args.lines, args.dup_rate, args.seed, args.domains)
     if args.kind == "csv":
         rng = random.Random(args.seed + 1)
         lines = ["%s,%s,%s,%05d" % (a, rng.choice(FIRST).title(), rng.choice(LAST).title(), rng.randrange(100000))
