@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/LoopbackDns.h"
 #include "net/LoopbackHttp.h"
 #include "support/TestDir.h"
 
@@ -150,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"master.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}, {"supp.txt", "b@y.com\r\n"}},
                      {"remove", "--master", "master.txt", "supp.txt", "--domain", "z.org", "-o", "left.txt"},
                      {{"left.txt", "a@x.com\r\nc@x.com\r\n"}}},
+        TCommandCase{"filter",
+                     {{"list.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}},
+                     {"filter", "list.txt", "--ending", "x.com", "--match", "^d", "-o", "out.txt", "--removed", "gone.txt"},
+                     {{"out.txt", "b@y.com\r\n"}, {"gone.txt", "a@x.com\r\nc@x.com\r\nd@z.org\r\n"}}},
+        TCommandCase{"keep",
+                     {{"list.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}},
+                     {"keep", "list.txt", "--match", "/^[bd]@/", "-o", "kept.txt"},
+                     {{"kept.txt", "b@y.com\r\nd@z.org\r\n"}}},
         TCommandCase{"sample",
                      {{"list.txt", kList}},
                      {"sample", "--every", "2", "list.txt", "-o", "sample.txt"},
@@ -207,6 +216,17 @@ TEST_F(CliCommandsTest, CallApiRequestsOncePerLineThroughTheExtension) {
   const std::vector<std::string> log = SortedLines(ReadFile(server.AccessLog()));
   ASSERT_EQ(log.size(), 2u) << ReadFile(server.AccessLog());
   for (const std::string& line : log) EXPECT_TRUE(Contains(line, " GET /json 200")) << line;
+}
+
+TEST_F(CliCommandsTest, VerifyDomainsAsksTheGivenDnsServer) {
+  test::TDnsmasq dns("127.0.26.53", {"--mx-host=good.test,mx.good.test,10", "--address=/mx.good.test/127.0.26.54"});
+  WriteFile(Path("list.txt"), "a@good.test\r\nb@bad.test\r\nc@good.test\r\n");
+  const TCliResult run = Cli({"verify-domains", "--dns", dns.Address(), "--threads", "2", "--timeout", "5", "list.txt",
+                              "-o", "valid.txt", "--good", "good.txt", "--bad", "bad.txt"});
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(ReadFile(Path("valid.txt")), "a@good.test\r\nc@good.test\r\n");
+  EXPECT_EQ(ReadFile(Path("good.txt")), "good.test\r\n");
+  EXPECT_EQ(ReadFile(Path("bad.txt")), "bad.test\r\n");
 }
 
 TEST_F(CliCommandsTest, CountWritesCsvToStandardOutputOrFile) {

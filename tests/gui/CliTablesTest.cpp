@@ -140,6 +140,10 @@ TEST_F(CliTablesTest, PageReadsTheCommandLineStateBack) {
   EXPECT_EQ(inputs->topLevelItem(1)->text(0).toStdString(), std::filesystem::absolute("y.txt").string())
       << "relative names are made absolute";
 
+  // One page, two commands: each names its mode.
+  EXPECT_TRUE(Child<QRadioButton>(*PageAfter(Command("keep"), {"in.txt"}), "rbKeepAddresses")->isChecked());
+  EXPECT_TRUE(Child<QRadioButton>(*PageAfter(Command("filter"), {"in.txt"}), "rbFilterAddresses")->isChecked());
+
   // Counting starts over all domains; naming a domain restricts it.
   EXPECT_FALSE(Child<QCheckBox>(*PageAfter(Command("count"), {"in.txt"}), "chkFilterCount")->isChecked());
   EXPECT_TRUE(Child<QCheckBox>(*PageAfter(Command("count"), {"--domain", "x.com", "in.txt"}), "chkFilterCount")->isChecked());

@@ -69,6 +69,13 @@ TCliOption CliItems(std::string_view name, std::string_view argName, std::string
   return option;
 }
 
+TCliOption CliLines(std::string_view name, std::string_view argName, std::string_view control,
+                    std::string_view meaning, std::vector<TCliImplied> implies) {
+  TCliOption option = CliText(name, argName, control, meaning, std::move(implies));
+  option.Kind = TCliOptionKind::Lines;
+  return option;
+}
+
 TCliOption CliOutput(std::string_view control, std::vector<TCliImplied> implies, std::string_view meaning) {
   TCliOption option = CliPath("output", control, meaning, std::move(implies));
   option.Short = 'o';

@@ -16,6 +16,7 @@ enum class TCliOptionKind {
   Radio,  // --NAME CHOICE: checks one radio button of a group, clears the others
   Combo,  // --NAME CHOICE: selects a combo-box item by its index
   Items,  // --NAME VALUE, repeatable: appends a ticked list-view item
+  Lines,  // --NAME VALUE, repeatable: appends a line to a memo
 };
 
 // One line an option writes into the page state besides its own control, when given (a Tick
@@ -93,6 +94,8 @@ TCliOption CliNumber(std::string_view name, std::string_view argName, std::strin
                      std::string_view meaning, std::vector<TCliImplied> implies = {});
 // The lines that check `chosen` and clear the other buttons of its group.
 std::vector<TCliImplied> CliRadioLines(const std::vector<std::string_view>& group, std::string_view chosen);
+TCliOption CliLines(std::string_view name, std::string_view argName, std::string_view control,
+                    std::string_view meaning, std::vector<TCliImplied> implies = {});
 // "-o FILE" into the page's output name box.
 TCliOption CliOutput(std::string_view control = "txtOutputFileName", std::vector<TCliImplied> implies = {},
                      std::string_view meaning = "the output file");

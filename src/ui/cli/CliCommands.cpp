@@ -113,6 +113,30 @@ TCliCommand Remove() {
                 CliTick("lower-case", "chkLowerCaseBeforeHashing", "lower-case addresses before hashing")})};
 }
 
+TCliCommand FilterOrKeep(std::string_view name, std::string_view mode, std::string_view summary) {
+  TCliCommand command{name, "Filter Addresses", summary, InputEdits({"txtInputFileName"}, "FILE"),
+                      {CliOutput("txtOutputFileName", {}, "the lines that pass"),
+                       CliPath("removed", "txtRejectFileName", "save the other lines to FILE"),
+                       CliItems("domain-file", "FILE", "lvInputFiles", "a file of domains in its first column (repeatable)"),
+                       CliItems("ending", "ENDING", "lvFilters", "an address ending (repeatable)"),
+                       CliItems("match", "PATTERN", "lvFilters2",
+                                "a search string, ^anchored$, or /expression/flags (repeatable)"),
+                       CliPath("patterns-file", "txtStringsFileName", "search strings and expressions from FILE",
+                               {{"chkStringsFileName", "Checked", "True"}}),
+                       CliTick("at-prefix", "chkAddAtPrefix", "domain-file entries match whole domains only"),
+                       CliTick("dot-prefix", "chkAddDotPrefix", "domain-file entries match subdomains too"),
+                       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
+                       CliTick("whole-lines", "chkFilterInWholeLines", "match strings in whole lines (multi-column)"),
+                       CliText("in-fields", "LIST", "txtFilterInFields", "match strings in these fields (multi-column)",
+                               {{"chkFilterInFields", "Checked", "True"}}),
+                       CliTick("append-domain-columns", "chkAppendDomainColumns",
+                               "append the domain file's other columns (keep, multi-column)"),
+                       CliText("threads", "N", "txtFilterThreads", "matching threads")}};
+  // One page, two commands: the command names the mode.
+  command.Defaults = CliRadioLines({"rbKeepAddresses", "rbFilterAddresses"}, mode);
+  return command;
+}
+
 TCliCommand Sample() {
   const std::vector<std::string_view> modes{"rbSelectEvery", "rbRandom", "rbConsecutiveBlock"};
   return {"sample", "Make Sample", "take every N-th line, a random sample or a block", InputEdits({"txtInputFileName"}, "FILE"),
@@ -254,6 +278,24 @@ TCliCommand Misc() {
                         {{"chkModifyFields", "Checked", "True"}})})};
 }
 
+TCliCommand VerifyDomains() {
+  return {"verify-domains", "Verify Domains", "check the domains of addresses (or domain lists) through DNS",
+          InputList(),
+          {CliOutput("txtOutputFileName", {}, "the addresses of good domains (mode emails)"),
+           CliPath("good", "txtGoodFileName", "save good domains to FILE"),
+           CliPath("bad", "txtBadFileName", "save bad domains to FILE"),
+           CliRadio("mode", "the inputs hold addresses or domains", {{"emails", "rbVerifyEmails"}, {"domains", "rbVerifyDomains"}}),
+           CliRadio("records", "a domain is good with MX records, or with A records", {{"mx", "rbMXRecords"}, {"a", "rbARecords"}}),
+           CliNumber("threads", "N", "udThreads", "checking threads"),
+           CliNumber("timeout", "S", "udTimeOut", "time-out in seconds"),
+           CliTick("try-connect", "chkTryConnect", "try to connect to the mail server"),
+           CliTick("smtp-greeting", "chkCheckSMTPGreeting", "check the mail server's greeting (with --try-connect)"),
+           CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
+           // The other additional options keep their defaults; --set scOptions.Text=... sets them all.
+           CliLines("dns", "SERVER", "scDNS", "ask this DNS server instead of the system's (repeatable)",
+                    {{"scOptions", "Text", "'CustomDNS=1'"}})}};
+}
+
 TCliCommand CallApi() {
   const std::vector<std::string_view> bodies{"rbBodyNone", "rbBodyMultiPartForm", "rbBodyForm", "rbBodyRaw"};
   return {"call-api", "Test API", "call an HTTP API once for every line of a list",
@@ -294,6 +336,8 @@ const std::vector<TCliCommand>& CliCommands() {
       ExtractIps(),
       Merge(),
       Remove(),
+      FilterOrKeep("filter", "rbFilterAddresses", "remove the lines that match domains, endings or patterns"),
+      FilterOrKeep("keep", "rbKeepAddresses", "keep only the lines that match domains, endings or patterns"),
       Sample(),
       Seed(),
       Count("count", "Count Addresses", "count lines or addresses per domain; CSV results", false),
@@ -304,6 +348,7 @@ const std::vector<TCliCommand>& CliCommands() {
       Randomize(),
       Sort(),
       Misc(),
+      VerifyDomains(),
       CallApi(),
       SystemActions(),
   };

@@ -100,7 +100,7 @@ std::string ZshText(std::string_view text) {
   return out;
 }
 
-std::string ZshSpec(const TCliOption& option) {
+std::string ZshOptionLine(const TCliOption& option) {
   std::string action;
   if (!option.Choices.empty())
     action = ":" + Str(option.ArgName) + ":(" + Choices(option, " ") + ")";
@@ -109,10 +109,10 @@ std::string ZshSpec(const TCliOption& option) {
   else if (!option.ArgName.empty())
     action = ":" + Str(option.ArgName) + ": ";
   const std::string meaning = "[" + ZshText(option.Meaning) + "]";
-  std::string spec = "      '--" + Str(option.Name) + meaning + action + "'";
-  if (option.Short) spec += " '-" + std::string(1, option.Short) + meaning + action + "'";
-  if (option.Kind == TCliOptionKind::Tick) spec += " '--no-" + Str(option.Name) + "[not " + ZshText(option.Meaning) + "]'";
-  return spec + " \\\n";
+  std::string line = "      '--" + Str(option.Name) + meaning + action + "'";
+  if (option.Short) line += " '-" + std::string(1, option.Short) + meaning + action + "'";
+  if (option.Kind == TCliOptionKind::Tick) line += " '--no-" + Str(option.Name) + "[not " + ZshText(option.Meaning) + "]'";
+  return line + " \\\n";
 }
 
 std::string ZshScript() {
@@ -120,7 +120,7 @@ std::string ZshScript() {
   for (const TCliCommand& command : CliCommands()) {
     commands += "    '" + Str(command.Name) + ":" + ZshText(command.Summary) + "'\n";
     cases += "    " + Str(command.Name) + ")\n      _arguments \\\n";
-    for (const TCliOption& option : command.Options) cases += ZshSpec(option);
+    for (const TCliOption& option : command.Options) cases += ZshOptionLine(option);
     if (command.CountResultsCsv) cases += "      '--output[CSV results to FILE]:FILE:_files' '-o[CSV results to FILE]:FILE:_files' \\\n";
     cases += "      '*--set[set any control]:CONTROL.KEY=VALUE: ' '--dry-run[print the page state]' "
              "'--quiet[no progress bar]' '--help[help]' '*:argument:_files' ;;\n";

@@ -79,6 +79,7 @@ class TTableChecker {
       case TCliOptionKind::Path: Expect(where, option.Control, {TControlKind::Edit}); break;
       case TCliOptionKind::Number: Expect(where, option.Control, {TControlKind::UpDown}); break;
       case TCliOptionKind::Items: Expect(where, option.Control, {TControlKind::ListView}); break;
+      case TCliOptionKind::Lines: Expect(where, option.Control, {TControlKind::Memo}); break;
       case TCliOptionKind::Radio:
         if (option.Choices.size() < 2) Problem(where + ": a choice needs two radio buttons at least");
         for (const TCliChoice& choice : option.Choices) Expect(where, choice.Control, {TControlKind::RadioButton});

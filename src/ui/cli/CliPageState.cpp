@@ -117,6 +117,10 @@ class TArgumentsApplier {
       case TCliOptionKind::Combo:
         state_.Set(option.Control, "ItemIndex", std::to_string(FindChoice(option, value).Index));
         return;
+      case TCliOptionKind::Lines:
+        lines_[std::string(option.Control)] += value + "\r\n";
+        Implied(option);
+        return;
       case TCliOptionKind::Items: {
         std::vector<std::string> item{value};
         if (option.ItemSeparator != 0) {
@@ -134,6 +138,7 @@ class TArgumentsApplier {
 
   void Finish() {
     for (const auto& [control, items] : items_) state_.SetItems(control, items);
+    for (const auto& [control, text] : lines_) state_.Set(control, "Text", TStringStore::EncodeValue(text));
   }
 
  private:
@@ -144,6 +149,7 @@ class TArgumentsApplier {
   const TCliCommand& command_;
   TCliPageState& state_;
   std::map<std::string, std::vector<std::vector<std::string>>> items_;
+  std::map<std::string, std::string> lines_;
 };
 
 }  // namespace
@@ -245,6 +251,13 @@ std::string CliDefaultText(const TCliOption& option, const TCliPageState& state)
       for (const TCliChoice& choice : option.Choices)
         if (value && *value == std::to_string(choice.Index)) return std::string(choice.Word);
       return {};
+    }
+    case TCliOptionKind::Lines: {
+      const auto value = state.Value(option.Control, "Text");
+      std::string text = value ? TStringStore::DecodeValue(*value) : std::string();
+      std::replace(text.begin(), text.end(), '\r', ' ');
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      return text;
     }
     case TCliOptionKind::Items: {
       const int count = state.ItemCount(option.Control);
