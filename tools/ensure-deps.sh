@@ -5,7 +5,7 @@
 set -euo pipefail
 
 BRENVIK_PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache python3 time
+  cmake ninja-build g++ pkg-config ccache python3 time clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   libpcre2-dev libssl-dev libarchive-dev libfreexl-dev unixodbc-dev unixodbc libsqliteodbc
   libasio-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev dnsmasq-base

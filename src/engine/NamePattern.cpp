@@ -102,15 +102,19 @@ std::vector<std::string> LoadListFile(const std::string& fileName) {
   TFileHandle file(fileName, TFileHandle::TMode::Read);
   std::string bytes(file.Size(), '\0');
   bytes.resize(file.ReadFullAt(bytes.data(), bytes.size(), 0));
+  return DecodeListFile(bytes, HasExtension(fileName, ".flt"));
+}
+
+std::vector<std::string> DecodeListFile(std::string_view bytes, bool flt) {
   std::vector<std::string> entries;
-  if (HasExtension(fileName, ".flt")) {
+  if (flt) {
     if (bytes.size() < 2) return entries;
     const size_t count = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
     size_t at = 2;
     for (size_t i = 0; i < count && at < bytes.size(); ++i) {
       const size_t length = static_cast<unsigned char>(bytes[at++]);
       if (at + length > bytes.size()) break;
-      if (length) entries.emplace_back(bytes, at, length);
+      if (length) entries.emplace_back(bytes.substr(at, length));
       at += length;
     }
     return entries;
@@ -118,8 +122,8 @@ std::vector<std::string> LoadListFile(const std::string& fileName) {
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    entries.emplace_back(bytes, start, end - start);
+    if (end == std::string_view::npos) end = bytes.size();
+    entries.emplace_back(bytes.substr(start, end - start));
     if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
     start = end + 1;
   }

@@ -23,5 +23,7 @@ std::string ExpandNamePattern(std::string_view text, std::chrono::system_clock::
 // at the end of the file; empty entries add nothing. Any other file is text, one entry per
 // line. Raises EOSError when the file cannot be read.
 std::vector<std::string> LoadListFile(const std::string& fileName);
+// The entries of a word list's bytes, read as ".flt" (`flt`) or as text (see LoadListFile).
+std::vector<std::string> DecodeListFile(std::string_view bytes, bool flt);
 
 }  // namespace brenvik

@@ -112,7 +112,8 @@ void AppendCp1252AsUtf8(unsigned char byte, std::string& out) {
 std::string DecodeTextBytes(std::string_view bytes) {
   if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
   if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
-  if (StartsWith(bytes, "\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+  // A UTF-8 mark does not make what follows valid: those bytes are checked like any others.
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 2);

@@ -20,8 +20,8 @@ bool IsValidUtf8(std::string_view text) noexcept;
 void AppendCp1252AsUtf8(unsigned char byte, std::string& out);
 
 // The text of a whole file as UTF-8: a byte-order mark selects UTF-16 LE (FF FE), UTF-16 BE
-// (FE FF) or UTF-8 (EF BB BF) and is dropped; without one the bytes are taken as UTF-8 when they
-// are valid UTF-8, else as Windows-1252.
+// (FE FF) or UTF-8 (EF BB BF) and is dropped; the other bytes (after a UTF-8 mark too) are
+// taken as UTF-8 when they are valid UTF-8, else as Windows-1252. The result is valid UTF-8.
 std::string DecodeTextBytes(std::string_view bytes);
 
 // Splits `text` at CR LF, CR and LF; a final line break adds no empty line, so "" gives no

@@ -123,7 +123,10 @@ std::vector<uint8_t> BuildDnsQuery(uint16_t id, std::string_view name, uint16_t 
   for (;;) {
     const size_t dot = name.find('.', start);
     const std::string_view label = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (label.empty() || label.size() > 63) throw EDnsError("Bad domain name");
+    // A zero byte is refused as the reader of answers refuses it: no query for a name whose
+    // answers would all be discarded.
+    if (label.empty() || label.size() > 63 || label.find('\0') != std::string_view::npos)
+      throw EDnsError("Bad domain name");
     out.push_back(static_cast<uint8_t>(label.size()));
     out.insert(out.end(), label.begin(), label.end());
     if (dot == std::string_view::npos) break;

@@ -57,7 +57,7 @@ struct TDnsMessage {
 
 // A query with identifier `id`, only "recursion desired" set, and one question for `name`
 // (labels split at "."; a final "." is allowed), `type`, class IN. Raises EDnsError for a name
-// that cannot be encoded.
+// that cannot be encoded or holds a zero byte.
 std::vector<uint8_t> BuildDnsQuery(uint16_t id, std::string_view name, uint16_t type);
 
 // Reads `message` into `result`: kDnsOk, kDnsErrMalformed (fewer than 14 bytes, a question

@@ -56,6 +56,15 @@ TEST_F(DnsMessageTest, QueryIsRecursiveWithOneQuestion) {
   EXPECT_NO_THROW(BuildDnsQuery(1, std::string(63, 'x') + ".test", kDnsTypeA));
 }
 
+// Found by fuzzing: a name with a zero byte was sent although every answer to it is discarded.
+TEST_F(DnsMessageTest, QueryForANameWithAZeroByteIsRefused) {
+  EXPECT_THROW(BuildDnsQuery(1, std::string("a\0b.test", 8), kDnsTypeA), EDnsError);
+  const TBytes query = BuildDnsQuery(1, "ab.test", kDnsTypeA);
+  TDnsMessage parsed;
+  EXPECT_EQ(ParseDnsMessage(query.data(), query.size(), parsed), kDnsOk);
+  EXPECT_EQ(parsed.QuestionName, "ab.test");
+}
+
 TEST_F(DnsMessageTest, ReadsCompressedAnswersOfEveryKind) {
   TBytes m = Response(7, 4, 1, 1);
   AppendQuestion(m, "ex.test", kDnsTypeMX);  // the name starts at offset 12
