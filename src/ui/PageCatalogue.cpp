@@ -6,7 +6,9 @@
 #include "ui/pages/AutoFrame.h"
 #include "ui/pages/BuildListFrame.h"
 #include "ui/pages/CleanFrame.h"
+#include "ui/pages/CorrelatedDataFrame.h"
 #include "ui/pages/CountFrame.h"
+#include "ui/pages/DataAppendFrame.h"
 #include "ui/pages/DomainVerifyFrame.h"
 #include "ui/pages/ExtractDomainsFrame.h"
 #include "ui/pages/ExtractIPsFrame.h"
@@ -57,6 +59,8 @@ void RegisterPages() {
   catalogue.AddFrameClass(TMiscUtilitiesFrame::FrameClass());
   catalogue.AddFrameClass(TDomainVerifyFrame::FrameClass());
   catalogue.AddFrameClass(TVerifyEmailsFrame::FrameClass());
+  catalogue.AddFrameClass(TDataAppendFrame::FrameClass());
+  catalogue.AddFrameClass(TCorrelatedDataFrame::FrameClass());
   catalogue.AddFrameClass(TAPICallFrame::FrameClass());
   catalogue.AddFrameClass(TSystemActionFrame::FrameClass());
   catalogue.AddFrameClass(TAutoFrame::FrameClass());

@@ -3,6 +3,7 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
+#include "ui/FieldChoice.h"
 #include "ui_JoinListsFrame.h"
 #include "ui/QtText.h"
 
@@ -68,10 +69,7 @@ void TJoinListsFrame::UpdateStartEnabled() {
 }
 
 char TJoinListsFrame::Delimiter() const {
-  if (ui_->rbTabDelimiter->isChecked()) return '\t';
-  if (ui_->rbCommaDelimiter->isChecked()) return ',';
-  const QByteArray text = ui_->txtDelimiter->text().toLatin1();
-  return text.isEmpty() ? '\0' : text.at(0);
+  return ChosenDelimiter(*ui_->rbTabDelimiter, *ui_->rbCommaDelimiter, *ui_->txtDelimiter);
 }
 
 std::vector<TPersistedControl> TJoinListsFrame::PersistedControls() const {
