@@ -3,9 +3,11 @@
 // arguments, so actions can be measured side by side with the tools a user would otherwise use.
 //
 //   brenvik-bench <operation> [Field=value ...] [input files ...]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -92,6 +94,14 @@ bool SetField(TMailListUtils& engine, std::string_view name, const std::string& 
   else if (name == "PacketSize") engine.Separate.PacketSize = number();
   else if (name == "DomainThreshold") engine.Separate.DomainThreshold = number();
   else if (name == "MaxLinesPerFile") engine.Separate.MaxLinesPerFile = number();
+  else if (name == "VerifyDomainLists") engine.VerifyDomain.VerifyEmails = !flag();
+  else if (name == "GoodFile") engine.VerifyDomain.GoodFile = value;
+  else if (name == "BadFile") engine.VerifyDomain.BadFile = value;
+  else if (name == "CheckThreads") engine.VerifyDomain.Threads = static_cast<int>(number());
+  else if (name == "DnsServer") engine.VerifyDomain.DnsServers = {value};
+  else if (name == "DnsTimeoutMs") engine.VerifyDomain.DnsTimeoutMs = static_cast<int>(number());
+  else if (name == "DnsRetries") engine.VerifyDomain.DnsRetries = static_cast<int>(number());
+  else if (name == "SaveResolved") engine.VerifyDomain.SaveResolved = flag();
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
@@ -199,6 +209,59 @@ int ExtractDomains(TMailListUtils& engine) {
   return RunAction<&TMailListUtils::ExtractDomains>(engine);
 }
 
+// Verify Domains; prints to stderr the domains checked per second over the whole check pass
+// and, when the list lasts that long, once every checking thread runs (they start 100 ms apart),
+// both measured from the check pass's progress.
+int VerifyDomains(TMailListUtils& engine) {
+  using TClock = std::chrono::steady_clock;
+  const auto rampLength = std::chrono::milliseconds(100) * engine.VerifyDomain.Threads;
+  TClock::time_point passStart{}, rampTime{}, lastTime{};
+  uint64_t rampPosition = 0, lastPosition = 0;
+  bool inPass = false, rampSeen = false;
+  const auto showStage = engine.Process->OnMessage;
+  engine.Process->OnMessage = [&](brenvik::TMLProcess& process) {
+    if (showStage) showStage(process);
+    if (!inPass && process.Message.find("Verifying") != std::string::npos) {
+      inPass = true;
+      passStart = TClock::now();
+    }
+  };
+  // Called under the reader lock of the checking threads: one at a time.
+  engine.Process->OnProgress = [&](brenvik::TMLProcess& process) {
+    if (!inPass) return;
+    const auto now = TClock::now();
+    if (!rampSeen && now - passStart >= rampLength) {
+      rampSeen = true;
+      rampTime = now;
+      rampPosition = process.Position;
+    }
+    lastTime = now;
+    lastPosition = process.Position;
+  };
+  engine.VerifyDomains(nullptr, nullptr);
+  if (engine.Process->Failed) return 1;
+  uint64_t bytes = 0, lines = 0;
+  for (const auto& input : engine.InputFiles) {
+    bytes += brenvik::FileSize(input.Name);
+    std::ifstream in(input.Name);
+    for (std::string line; std::getline(in, line);) ++lines;
+  }
+  const double bytesPerDomain = lines ? static_cast<double>(bytes) / static_cast<double>(lines) : 1.0;
+  const auto rate = [&](TClock::time_point from, uint64_t position) {
+    const double seconds = std::chrono::duration<double>(lastTime - from).count();
+    return seconds > 0 ? static_cast<double>(lastPosition - position) / bytesPerDomain / seconds : 0.0;
+  };
+  const double passSeconds = std::chrono::duration<double>(lastTime - passStart).count();
+  std::fprintf(stderr, "VerifyDomains: domains=%llu pass=%.2fs pass_rate=%.0f/s threads_started=%d ",
+               static_cast<unsigned long long>(lines), passSeconds, rate(passStart, 0),
+               std::min(engine.VerifyDomain.Threads, 1 + static_cast<int>(passSeconds * 10)));
+  if (rampSeen)
+    std::fprintf(stderr, "steady_rate=%.0f/s\n", rate(rampTime, rampPosition));
+  else
+    std::fprintf(stderr, "steady_rate=n/a (done before all %d threads had started)\n", engine.VerifyDomain.Threads);
+  return 0;
+}
+
 const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
   static const std::map<std::string, TOperationRunner, std::less<>> operations = {
       {"CleanMailLists", RunAction<&TMailListUtils::CleanMailLists>},
@@ -218,6 +281,7 @@ const std::map<std::string, TOperationRunner, std::less<>>& Operations() {
       {"SeparateAddresses", RunAction<&TMailListUtils::SeparateAddresses>},
       {"SortLists", SortLists},
       {"SplitFile", RunAction<&TMailListUtils::SplitFile>},
+      {"VerifyDomains", VerifyDomains},
   };
   return operations;
 }

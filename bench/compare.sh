@@ -413,6 +413,79 @@ case_separate() {
 }
 
 # ---------------------------------------------------------------------------- harness
+# ---------------------------------------------------------------------------- Verify Domains
+# A zone of VD_COUNT generated domains served by NSD on 127.0.22.200 (nothing leaves loopback):
+# every even-numbered domain has an MX record, the others do not exist.
+VERIFY_DNS=127.0.22.200
+VD_COUNT="${VD_COUNT:-100000}"
+ensure_verify_zone() {
+  VD_DIR="$DATA/verify_zone_$VD_COUNT"
+  VD_DOMAINS="$VD_DIR/domains.txt"
+  [ -s "$VD_DOMAINS" ] && return
+  mkdir -p "$VD_DIR"
+  python3 - "$VD_DIR" "$VD_COUNT" <<'PY'
+import sys
+folder, count = sys.argv[1], int(sys.argv[2])
+with open(f"{folder}/domains.txt", "w") as domains, open(f"{folder}/bench.test.zone", "w") as zone:
+    zone.write("$ORIGIN bench.test.\n$TTL 3600\n@ IN SOA ns.bench.test. admin.bench.test. 1 3600 600 86400 60\n"
+               "@ IN NS ns.bench.test.\nns IN A 127.0.22.200\nmx IN A 127.0.22.201\n")
+    for i in range(count):
+        domains.write(f"d{i:06d}.bench.test\n")
+        if i % 2 == 0:
+            zone.write(f"d{i:06d} IN MX 10 mx.bench.test.\n")
+PY
+}
+start_nsd() {
+  command -v nsd > /dev/null || die "this case needs NSD (apt-get install nsd)"
+  cat > "$VD_DIR/nsd.conf" <<CONF
+server:
+  ip-address: $VERIFY_DNS
+  port: 53
+  username: ""
+  zonesdir: "$VD_DIR"
+  pidfile: "$VD_DIR/nsd.pid"
+  xfrdfile: "$VD_DIR/xfrd.state"
+  zonelistfile: "$VD_DIR/zone.list"
+  server-count: 1
+  verbosity: 0
+  # Response rate limiting would cap every loopback client at 200 answers a second.
+  rrl-ratelimit: 0
+  rrl-whitelist-ratelimit: 0
+remote-control:
+  control-enable: no
+zone:
+  name: bench.test
+  zonefile: bench.test.zone
+CONF
+  nsd -d -c "$VD_DIR/nsd.conf" > "$VD_DIR/nsd.log" 2>&1 &
+  NSD_PID=$!
+  trap 'kill "$NSD_PID" 2> /dev/null || true' EXIT
+  for _ in $(seq 100); do
+    adnshost --config "nameserver $VERIFY_DNS" -t mx- d000000.bench.test > /dev/null 2>&1 && return
+    sleep 0.1
+  done
+  die "NSD does not answer on $VERIFY_DNS (see $VD_DIR/nsd.log)"
+}
+# "verify domains": Verify Domains, MX mode, 100 threads, domain list; adnshost asks for the
+# same MX records asynchronously (raw MX, as Verify Domains without connection tests).
+case_verify_domains() {
+  ensure_verify_zone
+  start_nsd
+  INPUTS=("$VD_DOMAINS")
+  OUT_B="$TMPDIR_BENCH/good.brenvik.txt"; OUT_P="$TMPDIR_BENCH/out.peer.txt"
+  BRENVIK=(VerifyDomains VerifyDomainLists=1 CheckThreads=100 "DnsServer=$VERIFY_DNS" DnsTimeoutMs=5000 DnsRetries=2
+           RemoveBackupFiles=1 "TempDir=$TMPDIR_BENCH" "GoodFile=$OUT_B" "BadFile=$TMPDIR_BENCH/bad.brenvik.txt"
+           "$VD_DOMAINS")
+  peer_command() { adnshost --config "nameserver $VERIFY_DNS" -a -f -t mx- < "$VD_DOMAINS" > "$OUT_P" 2> /dev/null || true; }
+  PEER_TEXT='adnshost -a -f -t mx-'
+  check_outputs() {
+    local good answered
+    good=$(wc -l < "$OUT_B"); answered=$(grep -c ' MX ' "$OUT_P" || true)
+    echo "  good domains: Brenvik $good, adnshost answers with MX: $answered (expected $((VD_COUNT / 2)))" >&2
+    [ "$good" -eq $((VD_COUNT / 2)) ] && [ "$answered" -eq $((VD_COUNT / 2)) ]
+  }
+}
+
 warm_inputs() { for f in "${INPUTS[@]}"; do cat "$f" > /dev/null; done; }
 clean_outputs() { rm -f "${OUT_B:-}" "${OUT_P:-}"; rm -rf "$TMPDIR_BENCH"; mkdir -p "$TMPDIR_BENCH"; }
 
@@ -424,7 +497,7 @@ timed() {
   if declare -F "$1" > /dev/null; then
     export -f "$1"
     export ADDR ADDR_SORTED TEXT READ_FILE OUT_B OUT_P TMPDIR_BENCH BRENVIK_RSS_KB EMAIL_PATTERN \
-      RANDOMIZE_INPUT LOG IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M SEP SEP_P \
+      RANDOMIZE_INPUT LOG VD_DOMAINS VERIFY_DNS IPV4_PATTERN IPV4_SIMPLE DOMAIN_PATTERN SUPP MASTER_SORTED NEW_1M SEP SEP_P \
       FILTER_DOMAINS FILTER_STRINGS DRIVER
     set -- bash -c "$1"
   fi
@@ -456,7 +529,7 @@ run_case() {
     timed "$logs/p$i" peer_command
     pw+=("$WALL"); prss+=("$RSS_KB")
     ratios+=("$(awk -v b="$b" -v p="$WALL" 'BEGIN {printf "%.3f", b / p}')")
-    echo "  pair $i: brenvik ${b}s (${brss[-1]} KB)  peer ${WALL}s (${prss[-1]} KB)  ratio ${ratios[-1]}  [$(grep -h 'SortLists:' "$logs/b$i.err" || true)]" >&2
+    echo "  pair $i: brenvik ${b}s (${brss[-1]} KB)  peer ${WALL}s (${prss[-1]} KB)  ratio ${ratios[-1]}  [$(grep -hE 'SortLists:|VerifyDomains:' "$logs/b$i.err" || true)]" >&2
   done
   local verdict="not checked"
   if declare -F check_outputs > /dev/null; then
