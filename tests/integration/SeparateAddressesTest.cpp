@@ -167,6 +167,21 @@ TEST_F(SeparateAddressesTest, RandomizedModeKeepsEveryLineGroupedByDomain) {
   const auto misc = SplitLines(Group("misc.txt"));
   EXPECT_EQ(Sorted(misc), Sorted(inputMisc));
   EXPECT_NE(misc, inputMisc);
+
+  // Files of 10 lines: each part holds its own 10 lines of the input, shuffled in its file.
+  std::filesystem::remove_all(engine_.Separate.OutputDir);
+  engine_.Separate.MaxLinesPerFile = 10;
+  EXPECT_EQ(Run(lines), kCompleted);
+  EXPECT_EQ(Groups(), (Names{"a.com.1.txt", "a.com.2.txt", "b.com.1.txt", "b.com.2.txt", "misc.1.txt", "misc.2.txt",
+                             "misc.3.txt"}));
+  for (int part = 0; part < 3; ++part) {
+    const std::vector<std::string> chunk(inputMisc.begin() + part * 10, inputMisc.begin() + part * 10 + 10);
+    const auto shuffled = SplitLines(Group("misc." + std::to_string(part + 1) + ".txt"));
+    EXPECT_EQ(Sorted(shuffled), Sorted(chunk)) << part;
+    EXPECT_NE(shuffled, chunk) << part;
+  }
+  EXPECT_EQ(Sorted(SplitLines(Group("a.com.2.txt"))),
+            Sorted(std::vector<std::string>(inputA.begin() + 10, inputA.end())));
 }
 
 TEST_F(SeparateAddressesTest, RandomPacketsKeepRunsOfConsecutiveSortedLines) {
