@@ -199,6 +199,17 @@ TEST_F(CliCommandsTest, RandomizeKeepsEveryLine) {
   EXPECT_EQ(SortedLines(ReadFile(Path("random.txt"))), SortedLines(kList));
 }
 
+TEST_F(CliCommandsTest, SeparateWritesOneFilePerListedDomain) {
+  WriteFile(Path("list.txt"), "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n");
+  std::filesystem::create_directory(Path("parts"));
+  const TCliResult run = Cli({"separate", "list.txt", "--no-output-file", "--output-dir", "parts", "--domain", "x.com",
+                              "--domain", "@z.org", "--misc", "misc.txt"});
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(ReadFile(Path("parts/x.com.txt")), "a@x.com\r\nc@x.com\r\n");
+  EXPECT_EQ(ReadFile(Path("parts/z.org.txt")), "d@z.org\r\n");
+  EXPECT_EQ(ReadFile(Path("misc.txt")), "b@y.com\r\n");
+}
+
 TEST_F(CliCommandsTest, SystemRunsEachArgumentAsOneCommand) {
   WriteFile(Path("a.txt"), "payload\r\n");
   const TCliResult run = Cli({"system", "cp " + P("a.txt") + " " + P("b.txt"), "cp " + P("b.txt") + " " + P("c.txt")});

@@ -149,6 +149,32 @@ TCliCommand Sample() {
            CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
 }
 
+TCliCommand Separate() {
+  const std::vector<std::string_view> modes{"rbSeparateSort", "rbSeparateRand", "rbSeparateByField", "rbRandomize"};
+  return {"separate", "Separate Emails", "one file per listed domain, any domain, country code or field value",
+          InputEdits({"txtInputFileName"}, "FILE"),
+          {CliOutput("txtOutputFileName", {{"chkOutputFile", "Checked", "True"}}, "the whole list in the mode's order"),
+           CliTick("output-file", "chkOutputFile", "write the whole list to the output file"),
+           CliPath("output-dir", "txtOutputDir", "the folder of the group files"),
+           CliRadio("mode", "by domain sorted or randomized, by field, or randomize the whole file",
+                    {{"sort", "rbSeparateSort"}, {"randomize", "rbSeparateRand"}, {"field", "rbSeparateByField"},
+                     {"randomize-file", "rbRandomize"}}),
+           CliText("field", "N", "txtSeparateByField", "one file per value of field N", CliRadioLines(modes, "rbSeparateByField")),
+           CliTick("remove-duplicates", "chkRemoveDuplicates", "de-duplicate the output files (mode sort)"),
+           CliTick("dedup", "chkDeDup", "de-duplicate (mode field)"),
+           CliTick("strip-url-domain", "chkStripURLDomain", "reduce a URL field to its host (mode field)"),
+           CliTick("randomize-misc", "chkRandomizeMisc", "randomize the misc. file too (mode randomize)"),
+           CliItems("domain", "ENDING", "lvDomains", "one file for this domain (repeatable)", 0,
+                    {{"chkSeparateFilesForDomains", "Checked", "True"}}),
+           CliTick("listed-domains", "chkSeparateFilesForDomains", "one file per listed domain"),
+           CliTick("any-domain", "chkSeparateFilesForAll", "one file per domain met"),
+           CliTick("countries", "chkSeparateFilesForEachCountry", "one file per country code"),
+           CliPath("misc", "txtMiscFileName", "the lines in no group go to FILE"),
+           CliNumber("random-packets", "N", "udRandomPacketSize", "the output file as random packets of N lines",
+                     {{"chkRandomPackets", "Checked", "True"}}),
+           CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
+}
+
 TCliCommand Seed() {
   return {"seed", "Seed Addresses", "put seed addresses into a list", InputEdits({"txtInputFileName"}, "FILE"),
           {CliOutput(), CliItems("seed", "ADDRESS", "lvAddresses", "a seed address (repeatable)"),
@@ -339,6 +365,7 @@ const std::vector<TCliCommand>& CliCommands() {
       FilterOrKeep("filter", "rbFilterAddresses", "remove the lines that match domains, endings or patterns"),
       FilterOrKeep("keep", "rbKeepAddresses", "keep only the lines that match domains, endings or patterns"),
       Sample(),
+      Separate(),
       Seed(),
       Count("count", "Count Addresses", "count lines or addresses per domain; CSV results", false),
       Count("count-into-file", "New Count Addresses", "count addresses per domain into a file", true),
