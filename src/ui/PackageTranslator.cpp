@@ -38,10 +38,11 @@ class TFormResourceFilter : public QObject {
 TPackageTranslator::TPackageTranslator(QObject* parent) : QTranslator(parent) {}
 TPackageTranslator::~TPackageTranslator() = default;
 
-const TPackageTranslator::TTexts& TPackageTranslator::TextsOf(const char* context) const {
+std::shared_ptr<const TPackageTranslator::TTexts> TPackageTranslator::TextsOf(const char* context) const {
   const QByteArray key(context ? context : "");
+  std::lock_guard guard(lock_);
   auto found = cache_.constFind(key);
-  if (found != cache_.constEnd()) return **found;
+  if (found != cache_.constEnd()) return *found;
   auto texts = std::make_shared<TTexts>();
   const std::string resource = FormResourceName(context);
   if (!resource.empty()) {
@@ -54,12 +55,12 @@ const TPackageTranslator::TTexts& TPackageTranslator::TextsOf(const char* contex
     }
   }
   cache_.insert(key, texts);
-  return *texts;
+  return texts;
 }
 
 QString TPackageTranslator::translate(const char* context, const char* sourceText, const char*, int) const {
   if (!sourceText) return {};
-  return TextsOf(context).value(QString::fromUtf8(sourceText));
+  return TextsOf(context)->value(QString::fromUtf8(sourceText));
 }
 
 // The toolkit's own texts (standard buttons, file dialogs) in the package's language, from the

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTranslator>
 #include <memory>
+#include <mutex>
 
 class QApplication;
 
@@ -25,7 +26,9 @@ class TPackageTranslator : public QTranslator {
 
  private:
   using TTexts = QHash<QString, QString>;
-  const TTexts& TextsOf(const char* context) const;
+  std::shared_ptr<const TTexts> TextsOf(const char* context) const;
+  // tr() may run on a worker thread too.
+  mutable std::mutex lock_;
   mutable QHash<QByteArray, std::shared_ptr<TTexts>> cache_;
 };
 

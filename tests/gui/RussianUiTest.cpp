@@ -26,10 +26,14 @@
 #include "lang/LangTexts.h"
 #include "lang/LanguagePackage.h"
 #include "lang/Translation.h"
+#include "listops/CountResults.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/FormResource.h"
+#include "ui/FrmCount.h"
+#include "ui/FrmMoveField.h"
 #include "ui/FrmOptions.h"
 #include "ui/FrmPreview.h"
+#include "ui/FrmVerifyDomainsOptions.h"
 #include "ui/MainForm.h"
 #include "ui/PackageTranslator.h"
 #include "ui/PageCatalogue.h"
@@ -265,6 +269,25 @@ TEST_F(RussianUiTest, DialogsShowRussianTextsThatFit) {
   QApplication::processEvents();
   EXPECT_EQ(preview.windowTitle().toStdString(), Path("list.txt").string()) << "the file name stays the title";
   ExpectRussian(preview, "Preview");
+
+  TFrmMoveField move(2, 5, 3);
+  move.show();
+  QApplication::processEvents();
+  EXPECT_EQ(move.windowTitle(), QStringLiteral("Перемещение поля"));
+  ExpectRussian(move, "Move field");
+
+  TFrmVerifyDomainsOptions verifyOptions(TVerifyDomainsOptionValues{});
+  verifyOptions.show();
+  QApplication::processEvents();
+  ExpectRussian(verifyOptions, "Verify Domains options");
+
+  auto results = std::make_shared<TCountResults>();
+  results->AddressMode = true;
+  TFrmCount count(results);
+  count.show();
+  QApplication::processEvents();
+  EXPECT_EQ(count.windowTitle(), QStringLiteral("Результаты подсчёта"));
+  ExpectRussian(count, "Count results");
 }
 
 }  // namespace
