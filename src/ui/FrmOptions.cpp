@@ -11,6 +11,7 @@
 #include "engine/EngineOptions.h"
 #include "engine/Errors.h"
 #include "ui/FormResource.h"
+#include "ui/HelpFiles.h"
 #include "ui/Prompter.h"
 #include "ui_FrmOptions.h"
 #include "ui/QtText.h"
@@ -184,7 +185,7 @@ void TFrmOptions::BrowseTempDirectory() {
   if (!chosen.isEmpty()) ui_->txtTempDirectory->setText(chosen);
 }
 
-void TFrmOptions::OpenHelp() { Prompter().OpenWithDesktop(Q((ProgramDir() / "help" / "HTMLPage6.htm").string())); }
+void TFrmOptions::OpenHelp() { OpenHelpFile("HTMLPage6.htm"); }
 
 void TFrmOptions::FocusControl(const std::string& name) {
   auto* edit = findChild<QLineEdit*>(Q(name));

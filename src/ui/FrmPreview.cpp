@@ -24,6 +24,7 @@
 #include "ui/FormResource.h"
 #include "ui/FrmCountProgress.h"
 #include "ui/Icons.h"
+#include "ui/HelpFiles.h"
 #include "ui/Prompter.h"
 #include "ui_FrmPreview.h"
 #include "ui/QtText.h"
@@ -476,9 +477,7 @@ bool TFrmPreview::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TFrmPreview::OpenHelp() {
-  Prompter().OpenWithDesktop(Q((ProgramDir() / "help" / "HTMLPage7.htm").string()));
-}
+void TFrmPreview::OpenHelp() { OpenHelpFile("HTMLPage7.htm"); }
 
 void ViewFile(QWidget* parent, const QString& fileName, int linesPerPage) {
   std::unique_ptr<TFrmPreview> preview;

@@ -31,6 +31,7 @@
 #include "ui/ActionFrameTemplate.h"
 #include "ui/FrmOptions.h"
 #include "ui/FrmPreview.h"
+#include "ui/HelpFiles.h"
 #include "ui/Icons.h"
 #include "ui/Prompter.h"
 #include "ui/QtControlState.h"
@@ -446,8 +447,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// The help of the page on screen, or the index when no page is open.
 void TMainForm::OpenHelp() {
-  Prompter().OpenWithDesktop(Q((ProgramDir() / "help" / "index.html").string()));
+  const auto& catalogue = TFrameCatalogue::Instance();
+  const TFrameClass* frameClass =
+      currentPage_ ? catalogue.FrameClassAt(catalogue.FindFrameClass(currentPage_->GetActionTitle())) : nullptr;
+  OpenHelpFile(frameClass ? HelpFileName(*frameClass) : std::string(kHelpIndexFile));
 }
 
 void TMainForm::ShowAbout() {

@@ -132,6 +132,7 @@ TFrameClass TAutoFrame::FrameClass() {
   frameClass.IconName = "IDI_AUTOMATION";
   frameClass.Description = [] { return T(cAutomationTooltip); };
   frameClass.CanBeTask = false;
+  frameClass.HelpPage = "HTMLPage22.htm";
   frameClass.Create = [](QWidget* owner) -> TActionFrameTemplate* { return new TAutoFrame(owner); };
   return frameClass;
 }

@@ -33,6 +33,7 @@ class TAutoFrame : public TActionFrameTemplate {
   std::string GetIconName() const override { return "IDI_AUTOMATION"; }
   QString GetDescription() const override;
   bool CanBeTask() const override { return false; }
+  std::string GetHelpPage() const override { return "HTMLPage22.htm"; }
   std::string ClassSectionName() const override { return "AutoFrame"; }
 
   bool Start(TMLThread* thread, bool inThread, bool interactive) override;
