@@ -231,6 +231,42 @@ TCliCommand JoinLists() {
            CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")}};
 }
 
+TCliCommand AppendData() {
+  const std::vector<std::string_view> delimiters{"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"};
+  return {"append-data", "Append Data", "add the fields of matching rows of a second list, by text or IP range",
+          InputEdits({"txtInputFileName", "txtAppendFileName"}, "INPUT APPEND"),
+          {CliOutput(),
+           CliText("input-field", "N", "cmbInputField", "the input list's field that is matched"),
+           CliCombo("match", "cmbCriterion", "the input field equals a field of the append list, or lies in an IP range",
+                    {"text", "ip-range"}),
+           CliText("append-field", "N", "cmbAppendField", "the append list's field equal to the input field (text)"),
+           CliText("range-from", "N", "cmbRangeFromField", "the append list's field with the range's first address"),
+           CliText("range-to", "N", "cmbRangeToField", "the append list's field with the range's last address"),
+           CliText("input-fields", "LIST", "txtInputFields", "write only these fields of the input list",
+                   CliRadioLines({"rbInputAllFields", "rbInputTheseFields"}, "rbInputTheseFields")),
+           CliText("append-fields", "LIST", "txtAppendFields", "write only these fields of the append list",
+                   CliRadioLines({"rbAppendAllFields", "rbAppendTheseFields"}, "rbAppendTheseFields")),
+           CliTick("sort-input", "chkSortInputFile", "sort the input list by its field first"),
+           CliTick("sort-append", "chkSortAppendFile", "sort the append list by its field first"),
+           CliTick("input-header", "chkSkipInputHeader", "the input list's first line is a header"),
+           CliTick("append-header", "chkSkipAppendHeader", "the append list's first line is a header"),
+           CliRadio("delimiter", "field delimiter",
+                    {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
+           CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own", CliRadioLines(delimiters, "rbCharDelimiter")),
+           CliTick("drop-unmatched", "chkRemoveNotMatched", "leave out input lines without a matching row"),
+           CliPath("unmatched", "txtNotMatchedFileName", "save the input lines without a matching row to FILE")}};
+}
+
+TCliCommand Correlated() {
+  return {"correlated", "Correlated Data", "keep or remove the rows whose field shares N characters with other fields",
+          InputEdits({"txtInputFileName"}, "FILE"),
+          {CliOutput(),
+           CliText("input-field", "N", "cmbInputField", "the field compared with the others"),
+           CliText("fields", "LIST", "txtInputFields", "the fields it is compared with (\"*\", \"n\", \"a-b\")"),
+           CliText("chars", "N", "txtCharsNum", "the number of characters in a row they must share"),
+           CliRadio("rows", "keep or remove the rows with correlated fields", {{"keep", "rbKeep"}, {"remove", "rbRemove"}})}};
+}
+
 TCliCommand Build() {
   return {"build", "Build E-Mail List", "generate addresses from user names and domains",
           InputEdits({"txtInputFileName"}, "USERNAMES"),
@@ -376,6 +412,8 @@ const std::vector<TCliCommand>& CliCommands() {
       Sort(),
       Misc(),
       VerifyDomains(),
+      AppendData(),
+      Correlated(),
       CallApi(),
       SystemActions(),
   };
