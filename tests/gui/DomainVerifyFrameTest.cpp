@@ -32,7 +32,9 @@ using test::Crlf;
 using test::ReadFile;
 using test::WriteFile;
 
+// Each test that starts dnsmasq has an address of its own: ctest runs them side by side.
 constexpr const char* kDnsAddress = "127.0.22.101";
+constexpr const char* kOverwriteDnsAddress = "127.0.22.102";
 
 class DomainVerifyFrameTest : public test::TMainWindowTest {
  protected:
@@ -42,20 +44,20 @@ class DomainVerifyFrameTest : public test::TMainWindowTest {
     page_ = static_cast<TDomainVerifyFrame*>(window_->CurrentPage());
   }
   // Custom DNS servers only: nothing may be asked of the system's servers.
-  void UseTestDns() {
+  void UseTestDns(const char* address = kDnsAddress) {
     TVerifyDomainsOptionValues options = page_->OptionValues();
     options.CustomDNS = true;
-    options.DnsServers = {QString::fromLatin1(kDnsAddress)};
+    options.DnsServers = {QString::fromLatin1(address)};
     options.DnsTimeout = 2;
     page_->SetOptionValues(options);
   }
-  void DomainListRun(const std::string& lines) {
+  void DomainListRun(const std::string& lines, const char* dnsAddress = kDnsAddress) {
     WriteFile(Path("domains.txt"), lines);
     AddInputFile(Path("domains.txt"));
     Find<QRadioButton>("rbVerifyDomains")->setChecked(true);
     SetPath("txtGoodFileName", Path("good.txt"));
     SetPath("txtBadFileName", Path("bad.txt"));
-    UseTestDns();
+    UseTestDns(dnsAddress);
   }
 
   TDomainVerifyFrame* page_ = nullptr;
@@ -72,8 +74,8 @@ TEST_F(DomainVerifyFrameTest, ARunWritesGoodAndBadDomainsAndTheResolvedOptionSho
 }
 
 TEST_F(DomainVerifyFrameTest, AnExistingResultFileIsOfferedForOverwritingOnce) {
-  test::TDnsmasq dns(kDnsAddress, {"--mx-host=good.test,mx.good.test,10"});
-  DomainListRun(Crlf({"good.test"}));
+  test::TDnsmasq dns(kOverwriteDnsAddress, {"--mx-host=good.test,mx.good.test,10"});
+  DomainListRun(Crlf({"good.test"}), kOverwriteDnsAddress);
   WriteFile(Path("good.txt"), "old\r\n");
   prompter_.answers.push_back(IPrompter::TAnswer::No);
   window_->CurrentPage()->CheckStartEnabled();

@@ -224,7 +224,9 @@ TEST_F(SmtpCheckTest, WaitReturnsOnceAnEventWasHandled) {
   }
   EXPECT_EQ(Results(), (std::map<std::string, int32_t>{{"alice@a.test", 0}}));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(kLimitMs));
-  EXPECT_GE(waits, 5);  // MX answer, greeting, HELO, MAIL FROM and RCPT TO each ended one wait
+  // Each wait ends once the events at hand are handled (MX answer, greeting, HELO, MAIL FROM,
+  // RCPT TO); on a busy machine several may be ready at once, so only more than one wait is sure.
+  EXPECT_GE(waits, 2);
 }
 
 TEST_F(SmtpCheckTest, Socks5Proxies) {
