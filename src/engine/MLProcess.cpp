@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "engine/Random.h"
 #include "engine/SyncInvoker.h"
 
 namespace brenvik {
 
-void TMLProcess::Raise(const THandler& handler) {
+void TMLProcess::Raise(const THandler& handler) { RaiseFrom(Thread, handler); }
+
+void TMLProcess::RaiseFrom(const TMLThread* thread, const THandler& handler) {
   if (!handler) return;
-  if (Thread && invoker_)
+  if (thread && invoker_)
     invoker_->Invoke([&] { handler(*this); });
   else
     handler(*this);
@@ -56,8 +59,11 @@ void TMLProcess::EndProcess(const std::string& summary, bool failed) {
     Message = Name + ":\r\nProcess completed. " + summary;
   LogMessage = false;
   Raise(OnMessage);
-  Raise(OnEnd);
-  Thread = nullptr;
+  // Cleared before the end is announced: once the window hears of it, it may start the next
+  // action at once, whose BeginProcess sets Thread on its own worker; clearing it afterwards
+  // would make that action's notifications run on its worker instead of the window's thread.
+  const TMLThread* const thread = std::exchange(Thread, nullptr);
+  RaiseFrom(thread, OnEnd);
 }
 
 void TMLProcess::BeginStage(const std::string& text, int64_t total) {

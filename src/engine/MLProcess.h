@@ -75,6 +75,8 @@ class TMLProcess {
 
  private:
   void Raise(const THandler& handler);
+  // Raises `handler` through the invoker when `thread` (the action's worker) is set.
+  void RaiseFrom(const TMLThread* thread, const THandler& handler);
   void RaiseLog(const std::string& line);
 
   ISyncInvoker* invoker_ = nullptr;

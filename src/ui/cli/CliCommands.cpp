@@ -4,6 +4,8 @@
 // own Defaults only where a page default needs the screen to make sense.
 #include "ui/cli/CliCommand.h"
 
+#include <utility>
+
 namespace brenvik {
 
 namespace {
@@ -26,6 +28,19 @@ std::vector<TCliOption> UtilityOutput() {
 std::vector<TCliOption> Join(std::vector<TCliOption> first, const std::vector<TCliOption>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
+}
+
+std::vector<TCliOption> Join(std::vector<TCliOption> first, const std::vector<TCliOption>& second,
+                             const std::vector<TCliOption>& third) {
+  return Join(Join(std::move(first), second), third);
+}
+
+// The field delimiter radio group and own-character edit shared by the Join Lists and Append Data pages.
+std::vector<TCliOption> DelimiterOptions() {
+  return {CliRadio("delimiter", "field delimiter",
+                   {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
+          CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own",
+                  CliRadioLines({"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"}, "rbCharDelimiter"))};
 }
 
 TCliCommand ExtractClean() {
@@ -216,26 +231,22 @@ TCliCommand Split() {
 }
 
 TCliCommand JoinLists() {
-  const std::vector<std::string_view> delimiters{"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"};
   return {"join", "Join Lists", "join the lines of two lists by their first field",
           InputEdits({"txtFirstFileName", "txtSecondFileName"}, "FIRST SECOND"),
-          {CliOutput(),
+          Join({CliOutput(),
            CliText("fields-first", "LIST", "txtFieldsFirst", "fields of the first list (\"*\", \"n\", \"a-b\")",
                    {{"chkFieldsFirst", "Checked", "True"}}),
            CliText("fields-second", "LIST", "txtFieldsSecond", "fields of the second list",
-                   {{"chkFieldsSecond", "Checked", "True"}}),
-           CliRadio("delimiter", "field delimiter",
-                    {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
-           CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own", CliRadioLines(delimiters, "rbCharDelimiter")),
-           CliTick("all-first", "chkAllFirstLines", "keep first-list lines without a partner"),
-           CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")}};
+                   {{"chkFieldsSecond", "Checked", "True"}})},
+          DelimiterOptions(),
+          {CliTick("all-first", "chkAllFirstLines", "keep first-list lines without a partner"),
+           CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")})};
 }
 
 TCliCommand AppendData() {
-  const std::vector<std::string_view> delimiters{"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"};
   return {"append-data", "Append Data", "add the fields of matching rows of a second list, by text or IP range",
           InputEdits({"txtInputFileName", "txtAppendFileName"}, "INPUT APPEND"),
-          {CliOutput(),
+          Join({CliOutput(),
            CliText("input-field", "N", "cmbInputField", "the input list's field that is matched"),
            CliCombo("match", "cmbCriterion", "the input field equals a field of the append list, or lies in an IP range",
                     {"text", "ip-range"}),
@@ -249,12 +260,10 @@ TCliCommand AppendData() {
            CliTick("sort-input", "chkSortInputFile", "sort the input list by its field first"),
            CliTick("sort-append", "chkSortAppendFile", "sort the append list by its field first"),
            CliTick("input-header", "chkSkipInputHeader", "the input list's first line is a header"),
-           CliTick("append-header", "chkSkipAppendHeader", "the append list's first line is a header"),
-           CliRadio("delimiter", "field delimiter",
-                    {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
-           CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own", CliRadioLines(delimiters, "rbCharDelimiter")),
-           CliTick("drop-unmatched", "chkRemoveNotMatched", "leave out input lines without a matching row"),
-           CliPath("unmatched", "txtNotMatchedFileName", "save the input lines without a matching row to FILE")}};
+           CliTick("append-header", "chkSkipAppendHeader", "the append list's first line is a header")},
+          DelimiterOptions(),
+          {CliTick("drop-unmatched", "chkRemoveNotMatched", "leave out input lines without a matching row"),
+           CliPath("unmatched", "txtNotMatchedFileName", "save the input lines without a matching row to FILE")})};
 }
 
 TCliCommand Correlated() {
