@@ -15,6 +15,7 @@
 
 #include "net/LoopbackDns.h"
 #include "net/LoopbackHttp.h"
+#include "net/LoopbackSmtp.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -240,6 +241,27 @@ TEST_F(CliCommandsTest, VerifyDomainsAsksTheGivenDnsServer) {
   EXPECT_EQ(ReadFile(Path("bad.txt")), "bad.test\r\n");
 }
 
+// dnsmasq gives a.test its MX; Postfix knows alice only and refuses other mailboxes of a.test.
+TEST_F(CliCommandsTest, VerifyEmailsChecksMailboxesThroughTheGivenServers) {
+  ASSERT_TRUE(std::filesystem::exists(BRENVIK_KARUE_DIR "/karue.so"));
+  test::TDnsmasq dns("127.0.26.63", {"--mx-host=a.test,127.0.26.65,10"});
+  test::TPostfix postfix("127.0.26.65", Path("postfix"), {"alice@a.test"});
+  WriteFile(Path("list.txt"), "alice@a.test,Alice\r\nbob@a.test,Bob\r\n");
+  // Generous time-outs: Postfix starts its processes slowly on a busy machine.
+  const TCliResult run = Cli({"verify-emails", "-extdir=" BRENVIK_KARUE_DIR, "list.txt", "-o", "good.txt", "--dns",
+                              dns.Address(), "--from", "checker@from.test", "--failed", "failed.txt", "--fail-reason",
+                              "--sessions", "2", "--connect-timeout", "20", "--idle-timeout", "20", "--greeting",
+                              "ehlo-custom", "--greeting-domain", "greeter.test", "--smtp-log"});
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(ReadFile(Path("good.txt")), "alice@a.test,Alice\r\n");
+  EXPECT_EQ(ReadFile(Path("failed.txt")),
+            "bob@a.test,Bob,ERROR-4,550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay "
+            "recipient table\r\n");
+  EXPECT_TRUE(Contains(run.Out, ">> EHLO greeter.test")) << run.Out;
+  EXPECT_TRUE(Contains(run.Out, "checker@from.test")) << run.Out;
+  EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
+}
+
 TEST_F(CliCommandsTest, CountWritesCsvToStandardOutputOrFile) {
   WriteFile(Path("list.txt"), kList);
   TCliResult run = Cli({"count", "--by-number", "list.txt"});
@@ -267,6 +289,7 @@ TEST_F(CliCommandsTest, UsageErrorsExitWithTwo) {
       {{"sort", "--set", "chkSortByDomain", "a.txt"}, "CONTROL.KEY=VALUE"},
       {{"split", "a.txt", "b.txt"}, "too many arguments"},
       {{"sort", "-o", "out.txt"}, "cannot start"},  // the page's own check: no input
+      {{"verify-emails", "a.txt", "-o", "out.txt", "--from", "x@from.test"}, "cannot start"},  // no DNS server
       {{"frobnicate"}, "unknown command"},
       {{"completion", "fish"}, "bash or zsh"},
   };

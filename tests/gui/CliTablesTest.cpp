@@ -15,12 +15,14 @@
 
 #include "GuiFixture.h"
 #include "engine/MailListUtils.h"
+#include "netverify/VerifyEmailsSettings.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/PageCatalogue.h"
 #include "ui/cli/CliArguments.h"
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliPage.h"
 #include "ui/cli/CliPageState.h"
+#include "ui/pages/VerifyEmailsFrame.h"
 
 namespace brenvik {
 namespace {
@@ -155,6 +157,34 @@ TEST_F(CliTablesTest, PageReadsTheCommandLineStateBack) {
   ASSERT_EQ(params->topLevelItemCount(), 1);
   EXPECT_EQ(params->topLevelItem(0)->text(0), "q");
   EXPECT_EQ(params->topLevelItem(0)->text(1), "a=b");
+}
+
+// What the Verify Emails page hands the engine after a command line: repeatable lists keep
+// their order, a proxy switches proxies on, the greeting radio and its domains arrive together.
+TEST_F(CliTablesTest, VerifyEmailsOptionsReachTheEngineSettings) {
+  auto page = PageAfter(Command("verify-emails"),
+                        {"--dns", "127.0.0.5", "--dns", "127.0.0.6", "--from", "a@from.test", "--from", "b@from.test:hi.test",
+                         "--greeting", "ehlo-custom", "--greeting-domain", "one.test", "--greeting-domain", "two.test",
+                         "--proxy", "127.0.0.9:1080:u:p", "--sessions", "4", "--connect-timeout", "7", "--fail-reason",
+                         "in.txt"});
+  TVerifyEmailsSettings settings;
+  dynamic_cast<TVerifyEmailsFrame&>(*page).FillSettings(settings);
+  EXPECT_EQ(settings.DNSServers, (TLineList{"127.0.0.5", "127.0.0.6"}));
+  EXPECT_EQ(settings.FromAddresses, (TLineList{"a@from.test", "b@from.test:hi.test"}));
+  EXPECT_EQ(settings.HeloType, ehloCustom);
+  EXPECT_EQ(settings.HeloDomains, (TLineList{"one.test", "two.test"}));
+  EXPECT_EQ(settings.SocksProxies, (TLineList{"127.0.0.9:1080:u:p"}));
+  EXPECT_EQ(settings.ParallelSessions, 4);
+  EXPECT_EQ(settings.TimeoutConnect, 7);
+  EXPECT_EQ(settings.TimeoutIdle, 15) << "an untouched default";
+  EXPECT_TRUE(settings.OutFailReason);
+  EXPECT_FALSE(settings.OutSMTPLog);
+
+  // Without --proxy the page's proxies stay off.
+  TVerifyEmailsSettings direct;
+  dynamic_cast<TVerifyEmailsFrame&>(*PageAfter(Command("verify-emails"), {"in.txt"})).FillSettings(direct);
+  EXPECT_TRUE(direct.SocksProxies.empty());
+  EXPECT_EQ(direct.HeloType, heloLocalDomain);
 }
 
 }  // namespace

@@ -243,6 +243,33 @@ TCliCommand JoinLists() {
            CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")})};
 }
 
+TCliCommand VerifyEmails() {
+  return {"verify-emails", "Verify Emails", "check through SMTP that the addresses have a mailbox", InputList(),
+          {CliOutput("txtOutputFileName", {},
+                     "the lines whose mailbox exists (\"{srcnum}\" in the name: one file per input)"),
+           CliPath("failed", "txtRejectFileName", "save the other lines to FILE", {{"chkSaveRejected", "Checked", "True"}}),
+           CliTick("fail-reason", "chkOutFailReason", "append the reason to each failed line"),
+           CliItems("dns", "SERVER", "lvDNSServers", "a DNS server for the MX lookups (repeatable)"),
+           CliItems("from", "ADDRESS", "lvFromAddresses",
+                    "a sender for MAIL FROM, as address[:domain[:proxy]] (repeatable, used in turn)"),
+           CliText("sessions", "N", "txtParallelRequests", "SMTP sessions at the same time"),
+           CliRadio("greeting", "the greeting and the domain it names",
+                    {{"helo-local", "rbHeloLocalDomain"},
+                     {"helo-from", "rbHeloFromDomain"},
+                     {"helo-custom", "rbHeloCustomDomain"},
+                     {"ehlo-local", "rbEhloLocalDomain"},
+                     {"ehlo-from", "rbEhloFromDomain"},
+                     {"ehlo-custom", "rbEhloCustomDomain"}}),
+           CliLines("greeting-domain", "DOMAIN", "memCustomDomains",
+                    "a domain for the helo-custom or ehlo-custom greeting (repeatable)"),
+           CliLines("proxy", "HOST[:PORT[:USER[:PASSWORD]]]", "memProxies", "check through this SOCKS5 proxy (repeatable)",
+                    {{"chkProxies", "Checked", "True"}}),
+           CliTick("log-proxy", "chkLogProxyUsage", "log which proxy each check used"),
+           CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),
+           CliText("idle-timeout", "S", "txtIdleTimeout", "idle time-out in seconds"),
+           CliTick("smtp-log", "chkOutSMTPLog", "log every SMTP command and reply")}};
+}
+
 TCliCommand AppendData() {
   return {"append-data", "Append Data", "add the fields of matching rows of a second list, by text or IP range",
           InputEdits({"txtInputFileName", "txtAppendFileName"}, "INPUT APPEND"),
@@ -421,6 +448,7 @@ const std::vector<TCliCommand>& CliCommands() {
       Sort(),
       Misc(),
       VerifyDomains(),
+      VerifyEmails(),
       AppendData(),
       Correlated(),
       CallApi(),
