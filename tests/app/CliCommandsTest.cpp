@@ -187,6 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"names.txt", "john\r\njane\r\n"}},
                      {"build", "names.txt", "--domain", "x.com", "--domain", "y.org", "-o", "built.txt"},
                      {{"built.txt", "john@x.com\r\njohn@y.org\r\njane@x.com\r\njane@y.org\r\n"}}},
+        TCommandCase{"append_data",
+                     {{"in.csv", "a@x.com,Ann\r\nb@y.org,Bob\r\nc@z.net,Cy\r\n"},
+                      {"add.csv", "a@x.com,Paris\r\nb@y.org,Berlin\r\n"}},
+                     {"append-data", "in.csv", "add.csv", "--append-fields", "2", "--drop-unmatched", "-o", "out.csv"},
+                     {{"out.csv", "a@x.com,Ann,Paris\r\nb@y.org,Bob,Berlin\r\n"}}},
+        TCommandCase{"correlated",
+                     {{"people.csv", "jsmith@example.com,John,Smith\r\ninfo@shop.org,Ann,Lee\r\n"}},
+                     {"correlated", "--input-field", "1", "--fields", "2,3", "--chars", "3", "--rows", "remove",
+                      "people.csv", "-o", "rest.csv"},
+                     {{"rest.csv", "info@shop.org,Ann,Lee\r\n"}}},
         TCommandCase{"misc",
                      {{"list.txt", kList}},
                      {"misc", "--utility", "domains", "list.txt", "-o", "domains.txt"},
@@ -222,9 +232,10 @@ TEST_F(CliCommandsTest, CallApiRequestsOncePerLineThroughTheExtension) {
   test::TNginx server(Path("nginx"), "127.0.2.26");
   WriteFile(Path("in.txt"), "first,1\nsecond,2\n");
   const TCliResult run = Cli({"call-api", "-extdir=" BRENVIK_KARUE_DIR, "in.txt", "-o", "out.txt", "--url",
-                              server.HttpURL("/json"), "--per-second", "0", "--columns", "1", "--method", "get"});
+                              server.HttpURL("/json"), "--per-second", "0", "--columns", "1", "--method", "get",
+                              "--extract-json", "data.id", "--extract-json", "data.items[1]"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
-  EXPECT_EQ(SortedLines(ReadFile(Path("out.txt"))), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(SortedLines(ReadFile(Path("out.txt"))), (std::vector<std::string>{"first,42,two", "second,42,two"}));
   const std::vector<std::string> log = SortedLines(ReadFile(server.AccessLog()));
   ASSERT_EQ(log.size(), 2u) << ReadFile(server.AccessLog());
   for (const std::string& line : log) EXPECT_TRUE(Contains(line, " GET /json 200")) << line;

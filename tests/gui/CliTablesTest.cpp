@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -22,6 +23,10 @@
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliPage.h"
 #include "ui/cli/CliPageState.h"
+#include "shared/KaruExtHTTPResponse.h"
+#include "ui/FrmVerifyDomainsOptions.h"
+#include "ui/pages/APICallFrame.h"
+#include "ui/pages/DomainVerifyFrame.h"
 #include "ui/pages/VerifyEmailsFrame.h"
 
 namespace brenvik {
@@ -85,6 +90,8 @@ TEST_F(CliTablesTest, TheCheckReportsATableThatDriftedFromItsPage) {
       {"implied line", CliText("col", "N", "txtSortColumn", "x", {{"chkSortByColumns", "Checked", "True"}}),
        "--col: the page has no persisted control chkSortByColumns"},
       {"radio", CliRadio("pick", "x", {{"a", "chkSortByDomain"}, {"b", "rbNone"}}), "--pick: chkSortByDomain is a check box"},
+      {"memo entry", WithMemoEntries(CliTick("entry", "chkSortByDomain", "x"), {{"txtSortColumn", "A", "1"}}),
+       "--entry: txtSortColumn is an edit box, not a memo"},
   };
   for (const TCase& c : cases) {
     TCliCommand command = Command("sort");
@@ -157,6 +164,40 @@ TEST_F(CliTablesTest, PageReadsTheCommandLineStateBack) {
   ASSERT_EQ(params->topLevelItemCount(), 1);
   EXPECT_EQ(params->topLevelItem(0)->text(0), "q");
   EXPECT_EQ(params->topLevelItem(0)->text(1), "a=b");
+}
+
+// Extraction rules keep the command line's order across both kinds, as the engine reads them.
+TEST_F(CliTablesTest, CallApiExtractionRulesReachTheEngine) {
+  auto page = PageAfter(Command("call-api"),
+                        {"--extract-json", "data.id", "--extract-xml", "//item/@id", "--extract-json", "ok", "in.txt"});
+  TKaruExtHTTPResponse response;
+  dynamic_cast<TAPICallFrame&>(*page).FillResponse(response);
+  EXPECT_EQ(response.ExtractRules, (TLineList{"JSON:data.id", "XML://item/@id", "JSON:ok"}));
+}
+
+// --dns switches the custom servers on and leaves every other additional option as it was,
+// including ones given through --set in any order.
+TEST_F(CliTablesTest, VerifyDomainsDnsKeepsTheOtherAdditionalOptions) {
+  const TVerifyDomainsOptionValues defaults;
+  auto plain = PageAfter(Command("verify-domains"), {"--dns", "127.0.0.7", "--dns", "127.0.0.8", "in.txt"});
+  const TVerifyDomainsOptionValues values = dynamic_cast<TDomainVerifyFrame&>(*plain).OptionValues();
+  EXPECT_TRUE(values.CustomDNS);
+  EXPECT_EQ(values.DnsServers, (QStringList{"127.0.0.7", "127.0.0.8"}));
+  EXPECT_EQ(values.ConnectPort, defaults.ConnectPort);
+  const QString text = Child<QPlainTextEdit>(*plain, "scOptions")->toPlainText();
+  EXPECT_EQ(text.count(QStringLiteral("CustomDNS=")), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("DNSRetries="))) << text.toStdString();
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--set", "scOptions.Text=DNSTimeout=9\nConnectPort=2525\nCustomDNS=0", "--dns", "127.0.0.7", "in.txt"},
+        std::vector<std::string>{"--dns", "127.0.0.7", "--set", "scOptions.Text=DNSTimeout=9\r\nConnectPort=2525", "in.txt"}}) {
+    auto page = PageAfter(Command("verify-domains"), args);
+    const TVerifyDomainsOptionValues set = dynamic_cast<TDomainVerifyFrame&>(*page).OptionValues();
+    EXPECT_TRUE(set.CustomDNS) << args[1];
+    EXPECT_EQ(set.DnsTimeout, 9) << args[1];
+    EXPECT_EQ(set.ConnectPort, 2525) << args[1];
+    EXPECT_EQ(set.DnsServers, QStringList{"127.0.0.7"}) << args[1];
+  }
 }
 
 // What the Verify Emails page hands the engine after a command line: repeatable lists keep

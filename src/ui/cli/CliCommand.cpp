@@ -69,6 +69,18 @@ TCliOption CliItems(std::string_view name, std::string_view argName, std::string
   return option;
 }
 
+TCliOption CliTaggedItems(std::string_view name, std::string_view argName, std::string_view control,
+                          std::string_view subItem, std::string_view meaning) {
+  TCliOption option = CliItems(name, argName, control, meaning);
+  option.SubItem = subItem;
+  return option;
+}
+
+TCliOption WithMemoEntries(TCliOption option, std::vector<TCliMemoEntry> entries) {
+  option.Entries = std::move(entries);
+  return option;
+}
+
 TCliOption CliLines(std::string_view name, std::string_view argName, std::string_view control,
                     std::string_view meaning, std::vector<TCliImplied> implies) {
   TCliOption option = CliText(name, argName, control, meaning, std::move(implies));

@@ -27,6 +27,14 @@ struct TCliImplied {
   std::string_view Value;
 };
 
+// One "Name=Value" line an option writes into a memo of such lines (a page's settings memo),
+// leaving the memo's other lines as they are.
+struct TCliMemoEntry {
+  std::string_view Control;
+  std::string_view Name;
+  std::string_view Value;
+};
+
 // One word of a Radio or Combo option: the radio button it checks, or the combo item index.
 struct TCliChoice {
   std::string_view Word;
@@ -45,6 +53,9 @@ struct TCliOption {
   std::vector<TCliImplied> Implies;
   // Items: a value "A<sep>B" becomes the caption A with the sub-item B (0: caption only).
   char ItemSeparator = 0;
+  // Items: the sub-item every item gets (the kind column of a rule list); empty for none.
+  std::string_view SubItem = {};
+  std::vector<TCliMemoEntry> Entries = {};
 };
 
 // Where the positional arguments go.
@@ -90,6 +101,11 @@ TCliOption CliCombo(std::string_view name, std::string_view control, std::string
                     const std::vector<std::string_view>& words);
 TCliOption CliItems(std::string_view name, std::string_view argName, std::string_view control,
                     std::string_view meaning, char itemSeparator = 0, std::vector<TCliImplied> implies = {});
+// Items that each carry the sub-item `subItem`; the value is the caption.
+TCliOption CliTaggedItems(std::string_view name, std::string_view argName, std::string_view control,
+                          std::string_view subItem, std::string_view meaning);
+// `option`, also setting these memo entries when given.
+TCliOption WithMemoEntries(TCliOption option, std::vector<TCliMemoEntry> entries);
 TCliOption CliNumber(std::string_view name, std::string_view argName, std::string_view control,
                      std::string_view meaning, std::vector<TCliImplied> implies = {});
 // The lines that check `chosen` and clear the other buttons of its group.

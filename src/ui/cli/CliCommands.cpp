@@ -389,9 +389,9 @@ TCliCommand VerifyDomains() {
            CliTick("try-connect", "chkTryConnect", "try to connect to the mail server"),
            CliTick("smtp-greeting", "chkCheckSMTPGreeting", "check the mail server's greeting (with --try-connect)"),
            CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
-           // The other additional options keep their defaults; --set scOptions.Text=... sets them all.
-           CliLines("dns", "SERVER", "scDNS", "ask this DNS server instead of the system's (repeatable)",
-                    {{"scOptions", "Text", "'CustomDNS=1'"}})}};
+           // Only the CustomDNS entry of the additional options changes; the others keep their values.
+           WithMemoEntries(CliLines("dns", "SERVER", "scDNS", "ask this DNS server instead of the system's (repeatable)"),
+                           {{"scOptions", "CustomDNS", "1"}})}};
 }
 
 TCliCommand CallApi() {
@@ -411,6 +411,10 @@ TCliCommand CallApi() {
            CliText("per-minute", "N", "txtRequestsPerMinute", "at most N requests a minute (0: no limit)"),
            CliTick("http-log", "chkOutHTTPLog", "write the HTTP log columns"),
            CliText("columns", "LIST", "txtOutColumns", "source columns to write", {{"chkOutColumns", "Checked", "True"}}),
+           CliTaggedItems("extract-json", "PATH", "lvExtractRules", "JSON",
+                          "write this field of a JSON response as a column, e.g. data.items[0] (repeatable)"),
+           CliTaggedItems("extract-xml", "XPATH", "lvExtractRules", "XML",
+                          "write what this XPath selects in an XML response as a column (repeatable)"),
            CliPath("response-dir", "txtOutputDir", "save every response body in this folder",
                    {{"chkOutputDir", "Checked", "True"}}),
            CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),

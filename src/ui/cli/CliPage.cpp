@@ -89,6 +89,7 @@ class TTableChecker {
         break;
     }
     for (const TCliImplied& line : option.Implies) CheckLine(where, line);
+    for (const TCliMemoEntry& entry : option.Entries) Expect(where, entry.Control, {TControlKind::Memo});
   }
 
   void CheckLine(const std::string& where, const TCliImplied& line) {

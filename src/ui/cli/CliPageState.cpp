@@ -38,6 +38,12 @@ std::string Absolute(const std::string& name) {
   return std::filesystem::absolute(std::filesystem::path(name)).lexically_normal().string();
 }
 
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool IsInteger(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -123,6 +129,7 @@ class TArgumentsApplier {
         return;
       case TCliOptionKind::Items: {
         std::vector<std::string> item{value};
+        if (!option.SubItem.empty()) item.emplace_back(option.SubItem);
         if (option.ItemSeparator != 0) {
           const size_t split = value.find(option.ItemSeparator);
           if (split == std::string::npos)
@@ -141,15 +148,21 @@ class TArgumentsApplier {
     for (const auto& [control, text] : lines_) state_.Set(control, "Text", TStringStore::EncodeValue(text));
   }
 
+  void FinishEntries() {
+    for (const TCliMemoEntry& entry : entries_) state_.SetMemoEntry(entry.Control, entry.Name, entry.Value);
+  }
+
  private:
   void Implied(const TCliOption& option) {
     for (const TCliImplied& line : option.Implies) state_.Set(line.Control, line.Key, std::string(line.Value));
+    entries_.insert(entries_.end(), option.Entries.begin(), option.Entries.end());
   }
 
   const TCliCommand& command_;
   TCliPageState& state_;
   std::map<std::string, std::vector<std::vector<std::string>>> items_;
   std::map<std::string, std::string> lines_;
+  std::vector<TCliMemoEntry> entries_;
 };
 
 }  // namespace
@@ -184,6 +197,31 @@ void TCliPageState::SetItems(std::string_view control, const std::vector<std::ve
     added.push_back(prefix + ".Checked" + index + "True");
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(at, lines_.size())), added.begin(), added.end());
+}
+
+void TCliPageState::SetMemoEntry(std::string_view control, std::string_view name, std::string_view value) {
+  const auto encoded = Value(control, "Text");
+  std::string text = encoded ? TStringStore::DecodeValue(*encoded) : std::string();
+  const std::string entry = std::string(name) + "=" + std::string(value);
+  bool found = false;
+  for (size_t start = 0; start < text.size();) {
+    const size_t newline = std::min(text.find('\n', start), text.size());
+    const size_t end = newline > start && text[newline - 1] == '\r' ? newline - 1 : newline;
+    const std::string_view line(text.data() + start, end - start);
+    const size_t equals = line.find('=');
+    if (equals != std::string_view::npos && Trimmed(line.substr(0, equals)) == name) {
+      text.replace(start, end - start, entry);
+      found = true;
+      start += entry.size() + (newline - end) + 1;
+    } else {
+      start = newline + 1;
+    }
+  }
+  if (!found) {
+    if (!text.empty() && text.back() != '\n') text += text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    text += entry;
+  }
+  Set(control, "Text", TStringStore::EncodeValue(text));
 }
 
 std::optional<std::string> TCliPageState::Value(std::string_view control, std::string_view key) const {
@@ -224,6 +262,7 @@ void ApplyCliArguments(const TCliCommand& command, const TCliArguments& argument
     if (!knownControl(control)) throw ECliUsage("--set: the page has no control named " + control);
     state.Set(control, key, IsTextKey(key) ? TStringStore::EncodeValue(value) : value);
   }
+  applier.FinishEntries();
 }
 
 std::string CliDefaultText(const TCliOption& option, const TCliPageState& state) {

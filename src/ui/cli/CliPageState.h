@@ -25,6 +25,10 @@ class TCliPageState {
   void Set(std::string_view control, std::string_view key, const std::string& value);
   // Replaces every line of the list view `control` by ticked items (each: caption, sub-items).
   void SetItems(std::string_view control, const std::vector<std::vector<std::string>>& items);
+  // Sets the line "name=value" of the memo `control` (its lines "Name=Value", names compared
+  // exactly as the page reads them): replaces every line of that name, or appends one, and keeps
+  // the other lines and their line ends.
+  void SetMemoEntry(std::string_view control, std::string_view name, std::string_view value);
   // The raw value of control.key (keys without regard to case), when the section has it.
   std::optional<std::string> Value(std::string_view control, std::string_view key) const;
   // Number of items the list view `control` has in this state.
@@ -41,7 +45,8 @@ class TCliPageState {
 TCliPageState CliStartState(const TCliCommand& command, TLines pageDefaults);
 
 // Puts the command line into `state`: the positional arguments, every option in command-line
-// order (a later one wins), then the --set lines. `knownControl` tells whether the page has a
+// order (a later one wins), then the --set lines, then the options' memo entries (so an entry
+// survives a --set of its whole memo). `knownControl` tells whether the page has a
 // persisted control of that name (for --set). Raises ECliUsage for a choice the option does not
 // know, a number that is not one, or a --set naming a control the page does not have.
 void ApplyCliArguments(const TCliCommand& command, const TCliArguments& arguments, TCliPageState& state,
