@@ -10,6 +10,7 @@
 
 #include "netverify/ExtensionHost.h"
 #include "ui/HeadlessRun.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliHelp.h"
 #include "ui/cli/CliRun.h"
@@ -44,7 +45,9 @@ int Run(int argc, char** argv) {
   }
   return WithApplication(argc, argv, [&] {
     const std::vector<std::string> parameters(argv + 1, argv + argc);
-    // As in the desktop program: the network actions need the extension library.
+    // As in the desktop program: the texts in the chosen language, and the extension library
+    // for the network actions.
+    const brenvik::TProgramLanguage language(parameters, *qApp, "brenvik-cli");
     brenvik::ExtensionHost().LoadFromArguments(parameters);
     return brenvik::RunTaskFileHeadless(argv[2], parameters);
   });

@@ -11,13 +11,10 @@
 #include "engine/SettingsLocation.h"
 #include "engine/StringStore.h"
 #include "engine/TaskFile.h"
-#include "lang/LanguagePackage.h"
-#include "lang/LanguageStartup.h"
-#include "lang/Translation.h"
 #include "netverify/ExtensionHost.h"
 #include "ui/MainForm.h"
-#include "ui/PackageTranslator.h"
 #include "ui/PageCatalogue.h"
+#include "ui/ProgramLanguage.h"
 
 namespace {
 
@@ -44,15 +41,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> parameters(argv + 1, argv + argc);
-  // The language comes first: every text is set before any window exists.
-  auto& translation = brenvik::Translation();
-  if (!brenvik::StartLanguage(parameters, translation, brenvik::LanguagePackage()))
-    std::fprintf(stderr, "Brenvik: the English texts could not be written to %s\n",
-                 brenvik::LanguageExportFile().c_str());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brenvik"));
   QApplication::setApplicationVersion(QStringLiteral(BRENVIK_VERSION));
-  brenvik::InstallLanguageUi(app);
+  // The language comes first: every text is set before any window exists.
+  const brenvik::TProgramLanguage language(parameters, app, "Brenvik");
 
   const auto& location = brenvik::TSettingsLocation::Current(parameters);
   // The network extension is loaded once, before the engine exists; without it only the two
@@ -71,8 +64,5 @@ int main(int argc, char** argv) {
   window->show();
   const int result = app.exec();
   window.reset();
-  if (!brenvik::FinishLanguage(translation))
-    std::fprintf(stderr, "Brenvik: the English texts could not be written to %s\n",
-                 brenvik::LanguageExportFile().c_str());
   return result;
 }

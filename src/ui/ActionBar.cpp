@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ActionBar.h"
 
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -107,6 +108,18 @@ TExMenuItem* TExBar::FindItem(int id) const {
 }
 
 void TExBar::ItemClicked(int id) { emit MenuItemClick(id); }
+
+int TExBar::ItemsWidth() const {
+  return content_->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+}
+
+QSize TExBar::minimumSizeHint() const {
+  return {ItemsWidth(), QScrollArea::minimumSizeHint().height()};
+}
+
+QSize TExBar::sizeHint() const {
+  return {ItemsWidth(), QScrollArea::sizeHint().height()};
+}
 
 TVExBar::TVExBar(QWidget* parent) : TExBar(parent) { setObjectName(QStringLiteral("ebActions")); }
 

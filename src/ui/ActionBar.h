@@ -59,6 +59,11 @@ class TExBar : public QScrollArea {
   TExMenuItem* FindItem(int id) const;
   bool Animate = true;
 
+  // Wide enough for the widest item beside the vertical scroll bar, which takes its room from
+  // the items once the groups are taller than the bar.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
  signals:
   void MenuItemClick(int id);
 
@@ -66,6 +71,8 @@ class TExBar : public QScrollArea {
   virtual void ItemClicked(int id);
 
  private:
+  int ItemsWidth() const;
+
   QWidget* content_;
   QVBoxLayout* layout_;
   QVector<TExGroup*> groups_;

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "engine/MLProcess.h"
+#include "ui/FrmCount.h"
 #include "ui/QtText.h"
 
 namespace brenvik {
@@ -32,7 +33,7 @@ std::vector<TChartBar> CountChartBars(const TCountResults& results, size_t large
     bars.push_back(TChartBar{row.substr(0, row.find('\t')), results.Counts[order[i]]});
     inBars += results.Counts[order[i]];
   }
-  if (rows > shown) bars.push_back(TChartBar{"All others", results.Total - inBars});
+  if (rows > shown) bars.push_back(TChartBar{U(TFrmCount::tr("All others")), results.Total - inBars});
   return bars;
 }
 
@@ -40,11 +41,11 @@ QChart* CreateCountChart(const TCountResults& results) {
   const auto bars = CountChartBars(results);
   auto* chart = new QChart();
   chart->setObjectName(QStringLiteral("chtCount"));
-  chart->setTitle(QObject::tr("Largest domains and all others"));
+  chart->setTitle(TFrmCount::tr("Largest domains and all others"));
   chart->legend()->hide();
   chart->setAnimationOptions(QChart::NoAnimation);
 
-  auto* set = new QBarSet(QObject::tr("Addresses"));
+  auto* set = new QBarSet(TFrmCount::tr("Addresses"));
   QStringList categories;
   uint64_t largest = 0;
   // Bars are drawn from the bottom up: the largest domain goes last so that it is on top.

@@ -5,7 +5,7 @@ namespace brenvik {
 
 TFrmCountryDomains::TFrmCountryDomains(const std::vector<std::string>& list, std::filesystem::path fileName,
                                        QWidget* parent)
-    : TFrmReferenceList(TReferenceList::CountryDomains, QStringLiteral("Country Domains"), list,
+    : TFrmReferenceList(TReferenceList::CountryDomains, TFrmReferenceList::tr("Country Domains"), list,
                         std::move(fileName), parent) {
   setObjectName(QStringLiteral("FrmCountryDomains"));
 }

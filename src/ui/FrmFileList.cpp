@@ -19,7 +19,7 @@ TFrmFileList::TFrmFileList(QWidget* parent, const QString& title, const std::vec
   setWindowTitle(title);
   list_->setObjectName(QStringLiteral("lvFiles"));
   list_->setRootIsDecorated(false);
-  list_->setHeaderLabels({tr("File"), tr("Size")});
+  list_->setHeaderLabels({T(cFile), tr("Size")});
   for (const TFileName& name : files) {
     uint64_t size = 0;
     try {

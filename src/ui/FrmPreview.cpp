@@ -73,7 +73,7 @@ class TPreviewLinesModel : public QAbstractListModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-      return QStringLiteral("Line (E-Mail Address)");
+      return TFrmPreview::tr("Line (E-Mail Address)");
     return {};
   }
 
@@ -419,9 +419,8 @@ void TFrmPreview::Find(bool forward) {
       ShowWindow(static_cast<int>(found), true);
       break;
     case TLineWindow::TFindResult::frNotFound:
-      Prompter().Message(
-          this, IPrompter::TKind::Information, QStringLiteral("Brenvik"),
-          QStringLiteral("Brenvik has finished searching the file. The find item was not found."));
+      Prompter().Message(this, IPrompter::TKind::Information, QStringLiteral("Brenvik"),
+                         tr("Brenvik has finished searching the file. The find item was not found."));
       break;
     case TLineWindow::TFindResult::frStopped:
       break;

@@ -25,10 +25,10 @@ QString RecordsCount(long long count) {
 TFrmQueryResult::TFrmQueryResult(const QString& connectionString, const QString& sql, QWidget* parent)
     : QDialog(parent), connection_(connectionString) {
   setObjectName(QStringLiteral("FrmQueryResult"));
-  setWindowTitle(QStringLiteral("Query Result"));
+  setWindowTitle(tr("Query Result"));
   resize(640, 420);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("SQL Text"), this));
+  layout->addWidget(new QLabel(tr("SQL Text"), this));
   sql_ = new QPlainTextEdit(sql, this);
   sql_->setObjectName(QStringLiteral("memSQLText"));
   sql_->setMaximumHeight(80);
@@ -42,8 +42,8 @@ TFrmQueryResult::TFrmQueryResult(const QString& connectionString, const QString&
   count_->setObjectName(QStringLiteral("lblRecordsCount"));
   buttons->addWidget(count_);
   buttons->addStretch(1);
-  auto* execute = new QPushButton(QStringLiteral("Execute SQL"), this);
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* execute = new QPushButton(tr("Execute SQL"), this);
+  auto* close = new QPushButton(tr("Close"), this);
   buttons->addWidget(execute);
   buttons->addWidget(close);
   layout->addLayout(buttons);

@@ -59,14 +59,14 @@ void TFrmReferenceList::accept() {
 
 TFrmTopLevelDomains::TFrmTopLevelDomains(const std::vector<std::string>& list, std::filesystem::path fileName,
                                          QWidget* parent)
-    : TFrmReferenceList(TReferenceList::TopLevelDomains, QStringLiteral("Top Level Domains"), list,
+    : TFrmReferenceList(TReferenceList::TopLevelDomains, TFrmReferenceList::tr("Top Level Domains"), list,
                         std::move(fileName), parent) {
   setObjectName(QStringLiteral("FrmTopLevelDomains"));
 }
 
-TFrmDomainSuffixList::TFrmDomainSuffixList(const std::vector<std::string>& list, std::filesystem::path fileName,
-                                           QWidget* parent)
-    : TFrmReferenceList(TReferenceList::DomainSuffixes, QStringLiteral("Domain Suffix List"), list,
+TFrmDomainSuffixList::TFrmDomainSuffixList(const std::vector<std::string>& list,
+                                           std::filesystem::path fileName, QWidget* parent)
+    : TFrmReferenceList(TReferenceList::DomainSuffixes, TFrmReferenceList::tr("Domain Suffix List"), list,
                         std::move(fileName), parent) {
   setObjectName(QStringLiteral("FrmDomainSuffixList"));
 }

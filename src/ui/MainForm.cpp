@@ -115,7 +115,6 @@ TMainForm::~TMainForm() {
 void TMainForm::BuildWindow() {
   auto* split = new QSplitter(Qt::Horizontal, this);
   actionBar_ = new TVExBar(split);
-  actionBar_->setMinimumWidth(220);
   connect(actionBar_, &TExBar::MenuItemClick, this, [this](int) { SelectCurrentAction(); });
 
   auto* right = new QWidget(split);

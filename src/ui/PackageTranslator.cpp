@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -33,7 +35,50 @@ class TFormResourceFilter : public QObject {
   }
 };
 
+// Untranslated program texts, recorded by the translator (on any thread).
+struct TUntranslated {
+  std::mutex lock;
+  QStringList texts;
+  QSet<QString> seen;
+};
+TUntranslated& Untranslated() {
+  static TUntranslated untranslated;
+  return untranslated;
+}
+
+void RecordUntranslated(const char* context, const QString& text) {
+  static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
+  if (!text.contains(word)) return;
+  const QString entry = QString::fromUtf8(context) + QStringLiteral(": ") + text;
+  auto& untranslated = Untranslated();
+  std::lock_guard guard(untranslated.lock);
+  if (!untranslated.seen.contains(entry)) {
+    untranslated.seen.insert(entry);
+    untranslated.texts << entry;
+  }
+}
+
 }  // namespace
+
+QString TranslateLines(const char* context, std::initializer_list<const char*> lines) {
+  QStringList translated;
+  for (const char* line : lines)
+    translated << (*line ? QCoreApplication::translate(context, line) : QString());
+  return translated.join(QLatin1Char('\n'));
+}
+
+QStringList UntranslatedTexts() {
+  auto& untranslated = Untranslated();
+  std::lock_guard guard(untranslated.lock);
+  return untranslated.texts;
+}
+
+void ForgetUntranslatedTexts() {
+  auto& untranslated = Untranslated();
+  std::lock_guard guard(untranslated.lock);
+  untranslated.texts.clear();
+  untranslated.seen.clear();
+}
 
 TPackageTranslator::TPackageTranslator(QObject* parent) : QTranslator(parent) {}
 TPackageTranslator::~TPackageTranslator() = default;
@@ -60,7 +105,13 @@ std::shared_ptr<const TPackageTranslator::TTexts> TPackageTranslator::TextsOf(co
 
 QString TPackageTranslator::translate(const char* context, const char* sourceText, const char*, int) const {
   if (!sourceText) return {};
-  return TextsOf(context)->value(QString::fromUtf8(sourceText));
+  const QString source = QString::fromUtf8(sourceText);
+  const auto texts = TextsOf(context);
+  const auto found = texts->constFind(source);
+  if (found != texts->constEnd()) return *found;
+  // Only the program's own classes: the toolkit's texts come from its own translations.
+  if (!FormResourceName(context).empty()) RecordUntranslated(context, source);
+  return {};
 }
 
 // The toolkit's own texts (standard buttons, file dialogs) in the package's language, from the

@@ -3,7 +3,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +33,16 @@ class TPackageTranslator : public QTranslator {
   mutable std::mutex lock_;
   mutable QHash<QByteArray, std::shared_ptr<TTexts>> cache_;
 };
+
+// A text of several lines, translated line by line in `context` (a table line holds one line of
+// text); empty lines stay empty.
+QString TranslateLines(const char* context, std::initializer_list<const char*> lines);
+
+// The program's composed texts that were asked for in the active language and have no
+// translation, as "context: text", each once, since the last ForgetUntranslatedTexts. Texts
+// without a word in them ("%1%") are not counted.
+QStringList UntranslatedTexts();
+void ForgetUntranslatedTexts();
 
 // Sets up the user interface for the active language package: installs the translator and reads
 // the layout tables of every window when it is first shown (pages read theirs when the catalogue

@@ -15,6 +15,7 @@
 #include "engine/StringStore.h"
 #include "engine/TextLines.h"
 #include "gui/GuiFixture.h"
+#include "gui/TextFit.h"
 #include "support/TestDir.h"
 #include "ui/ActionBar.h"
 #include "ui/ActionFrameTemplate.h"
@@ -83,6 +84,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheFirstCatalogueEntryWithItsDefaults) {
   EXPECT_EQ(window.ActionBar().ActiveItemId(), 0);
   EXPECT_FALSE(window.StartButton()->isEnabled()) << "no input yet";
   EXPECT_TRUE(window.windowTitle().startsWith("Brenvik "));
+  test::ExpectActionCaptionsFit(window.ActionBar(), "action bar");
 }
 
 TEST_F(MainWindowTest, SortListsRunsFromThePageAndReportsCompletion) {

@@ -13,14 +13,22 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/MailListUtils.h"
 #include "engine/OptionsState.h"
+#include "engine/TaskFile.h"
 #include "gui/GuiFixture.h"
 #include "gui/TextFit.h"
 #include "lang/LangTexts.h"
@@ -30,13 +38,20 @@
 #include "ui/ActionFrameTemplate.h"
 #include "ui/FormResource.h"
 #include "ui/FrmCount.h"
+#include "ui/FrmCountProgress.h"
+#include "ui/FrmCountryDomains.h"
+#include "ui/FrmFileList.h"
 #include "ui/FrmMoveField.h"
 #include "ui/FrmOptions.h"
 #include "ui/FrmPreview.h"
+#include "ui/FrmQueryResult.h"
+#include "ui/FrmReferenceList.h"
 #include "ui/FrmVerifyDomainsOptions.h"
 #include "ui/MainForm.h"
 #include "ui/PackageTranslator.h"
 #include "ui/PageCatalogue.h"
+#include "ui/QtText.h"
+#include "ui/pages/AutoFrame.h"
 
 namespace brenvik {
 namespace {
@@ -132,6 +147,12 @@ class RussianUiTest : public test::TGuiTest {
     SetTexts(Translation());
     InstallLanguageUi(*qApp);
     RegisterPages();
+    ForgetUntranslatedTexts();
+  }
+  void TearDown() override {
+    // Texts the windows composed in code and asked to have translated.
+    EXPECT_EQ(UntranslatedTexts().join(QStringLiteral("; ")).toStdString(), "") << "untranslated";
+    TGuiTest::TearDown();
   }
 
   // The package's table of a class as key -> value.
@@ -148,12 +169,11 @@ class RussianUiTest : public test::TGuiTest {
 
   // Visible captions of `root` still in English: a word of three lower-case Latin letters and no
   // Cyrillic letter.
-  static QStringList EnglishTexts(QWidget& root) {
-    static const QRegularExpression english(QStringLiteral("[a-z]{3}"));
-    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+  // `dataControls`: controls whose text is the user's data (a file name), not the program's.
+  static QStringList EnglishTexts(QWidget& root, const QStringList& dataControls = {}) {
     QStringList texts;
     auto check = [&](const QString& text, QObject* where) {
-      if (text.contains(english) && !text.contains(cyrillic) && !kSameInRussian.contains(text))
+      if (LooksEnglish(text) && !dataControls.contains(where->objectName()))
         texts << where->objectName() + QStringLiteral(": ") + text;
     };
     for (QWidget* widget : root.findChildren<QWidget*>()) {
@@ -163,16 +183,74 @@ class RussianUiTest : public test::TGuiTest {
       if (auto* group = qobject_cast<QGroupBox*>(widget)) check(group->title(), widget);
       if (auto* tabs = qobject_cast<QTabWidget*>(widget))
         for (int i = 0; i < tabs->count(); ++i) check(tabs->tabText(i), widget);
+      if (auto* list = qobject_cast<QTreeWidget*>(widget))
+        for (int i = 0; i < list->columnCount(); ++i)
+          if (!list->isColumnHidden(i)) check(list->headerItem()->text(i), widget);
     }
     return texts;
   }
+  // A word of three lower-case Latin letters and no Cyrillic letter.
+  static bool LooksEnglish(const QString& text) {
+    static const QRegularExpression english(QStringLiteral("[a-z]{3}"));
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    return text.contains(english) && !text.contains(cyrillic) && !kSameInRussian.contains(text);
+  }
 
-  // No text of `window` is in English, still holds a "%d", or is clipped.
-  static void ExpectRussian(QWidget& window, const std::string& where) {
-    EXPECT_EQ(EnglishTexts(window).join(QStringLiteral("; ")).toStdString(), "") << where;
+  // No text of `window` is in English, still holds a "%d", or is clipped, on any tab of any of
+  // its tab widgets.
+  static void ExpectRussian(QWidget& window, const std::string& where, const QStringList& dataControls = {}) {
+    ExpectRussianNow(window, where, dataControls);
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+      ShowTabsOf(*tabs);
+      if (!tabs->isVisible()) continue;  // hidden by the page's own rules
+      const int current = tabs->currentIndex();
+      for (int i = 0; i < tabs->count(); ++i) {
+        if (i == current || !tabs->isTabEnabled(i)) continue;
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        ExpectRussianNow(*tabs->widget(i), where + " / " + tabs->tabText(i).toStdString(), dataControls);
+      }
+      tabs->setCurrentIndex(current);
+    }
+  }
+  static void ExpectRussianNow(QWidget& window, const std::string& where, const QStringList& dataControls) {
+    EXPECT_EQ(EnglishTexts(window, dataControls).join(QStringLiteral("; ")).toStdString(), "") << where;
     for (QLabel* label : window.findChildren<QLabel*>())
       EXPECT_FALSE(label->text().contains(QStringLiteral("%d"))) << where << ": " << label->objectName().toStdString();
     test::ExpectTextsFit(window, where);
+  }
+  // Selects the tabs that hold `tabs`, so that it is shown when its window is.
+  static void ShowTabsOf(QTabWidget& tabs) {
+    for (QWidget* child = &tabs; child->parentWidget(); child = child->parentWidget()) {
+      auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+      auto* owner = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+      if (owner && owner->indexOf(child) >= 0) owner->setCurrentWidget(child);
+    }
+    QApplication::processEvents();
+  }
+  static void ExpectRussianTitle(QWidget& window) {
+    EXPECT_FALSE(LooksEnglish(window.windowTitle())) << window.windowTitle().toStdString();
+  }
+
+  // Runs `open`, which shows a modal dialog named `name`, and `inspect` on the dialog while it
+  // is open; `inspect` closes it. A missing dialog fails and whatever modal window is open closes.
+  static void WithModal(const QString& name, const std::function<void()>& open,
+                        const std::function<void(QDialog&)>& inspect) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (!dialog || dialog->objectName() != name) {
+        ADD_FAILURE() << "no " << name.toStdString() << " dialog";
+        if (modal) modal->close();
+        return;
+      }
+      seen = true;
+      QApplication::processEvents();  // the layout after the texts read when it was shown
+      inspect(*dialog);
+    });
+    open();
+    EXPECT_TRUE(seen) << name.toStdString();
   }
 
   TMailListUtils engine_;
@@ -232,19 +310,17 @@ TEST_F(RussianUiTest, MainWindowAndEveryPageShowRussianTextsThatFit) {
   TMainForm window(Path("config/settings.txt"));
   window.show();
   QApplication::processEvents();
-  // The action bar scrolls, so a caption wider than it is cut off at its edge.
   auto* bar = window.findChild<QScrollArea*>(QStringLiteral("ebActions"));
   ASSERT_NE(bar, nullptr);
-  for (auto* item : bar->findChildren<QToolButton*>()) {
-    if (!item->isVisible()) continue;
-    const int right = item->mapTo(bar->viewport(), QPoint(0, 0)).x() + item->sizeHint().width();
-    EXPECT_LE(right, bar->viewport()->width()) << item->text().toStdString() << " is cut off";
-  }
+  test::ExpectActionCaptionsFit(*bar, "action bar");
+  // Every page fits the window's first size; a wider one would widen the window beyond it.
+  const int width = window.width();
   const auto& catalogue = TFrameCatalogue::Instance();
   for (int index = 0; index < catalogue.Count(); ++index) {
     const std::string title = catalogue.FrameClassAt(index)->ActionTitle;
     ASSERT_TRUE(window.SelectAction(title));
     QApplication::processEvents();
+    EXPECT_LE(window.minimumSizeHint().width(), width) << title << " widens the window";
     ExpectRussian(window, title);
   }
   EXPECT_EQ(window.findChild<QAbstractButton*>("btnStart")->text(), QStringLiteral("&Старт"));
@@ -288,6 +364,127 @@ TEST_F(RussianUiTest, DialogsShowRussianTextsThatFit) {
   QApplication::processEvents();
   EXPECT_EQ(count.windowTitle(), QStringLiteral("Результаты подсчёта"));
   ExpectRussian(count, "Count results");
+}
+
+TEST_F(RussianUiTest, ListEditorsAndResultWindowsShowRussianTextsThatFit) {
+  const auto file = Path("program/countries.txt");
+  TFrmCountryDomains countries({"de", "fr"}, file);
+  TFrmTopLevelDomains levels({"com"}, file);
+  TFrmDomainSuffixList suffixes({"co.uk"}, file);
+  for (TFrmReferenceList* editor :
+       {static_cast<TFrmReferenceList*>(&countries), static_cast<TFrmReferenceList*>(&levels),
+        static_cast<TFrmReferenceList*>(&suffixes)}) {
+    editor->show();
+    QApplication::processEvents();
+    ExpectRussianTitle(*editor);
+    ExpectRussian(*editor, editor->objectName().toStdString());
+  }
+  EXPECT_EQ(countries.windowTitle(), QStringLiteral("Страновые домены"));
+
+  test::WriteFile(Path("a.txt"), "a@example.com\r\n");
+  TFrmFileList files(nullptr, QStringLiteral("Файлы"), {Path("a.txt")});
+  files.show();
+  QApplication::processEvents();
+  ExpectRussian(files, "File list");
+  EXPECT_EQ(files.List().headerItem()->text(0), QStringLiteral("Файл"));
+
+  // The preview of an ODBC query; a connection that fails only adds an error message.
+  TFrmQueryResult query(QStringLiteral("Driver=NoSuchDriver"), QStringLiteral("select 1"));
+  query.show();
+  QApplication::processEvents();
+  EXPECT_EQ(query.windowTitle(), QStringLiteral("Результат запроса"));
+  ExpectRussian(query, "Query result");
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+
+  // The progress window of a search stays open until its work ends.
+  std::atomic<bool> release = false;
+  const TFrmCountProgress::TWork work = [&release](const TFrmCountProgress::TReport& report) {
+    while (!release && !report(40)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  WithModal(
+      QStringLiteral("FrmCountProgress"),
+      [&] {
+        EXPECT_TRUE(TFrmCountProgress::Search(nullptr, QString::fromStdString(Path("a.txt").string()),
+                                              TFrmPreview::tr("Find Next"), work));
+      },
+      [&](QDialog& progress) {
+        EXPECT_EQ(progress.windowTitle(), QStringLiteral("Найти следующее"));
+        ExpectRussian(progress, "Count progress", {QStringLiteral("lblFileName")});
+        release = true;
+      });
+}
+
+TEST_F(RussianUiTest, PageDialogsAndHelpWindowsShowRussianTextsThatFit) {
+  TMainForm window(Path("config/settings.txt"));
+  window.show();
+  QApplication::processEvents();
+  const auto click = [&window](const char* name) {
+    auto* button = window.CurrentPage()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->setEnabled(true);
+    button->click();
+  };
+
+  ASSERT_TRUE(window.SelectAction("Extract And Clean"));
+  WithModal(
+      QStringLiteral("FrmCleanOptions"), [&] { click("btnCleanOptions"); },
+      [](QDialog& options) {
+        ExpectRussianTitle(options);
+        ExpectRussian(options, "Clean options");
+        options.reject();
+      });
+
+  ASSERT_TRUE(window.SelectAction("Misc. Utilities"));
+  click("btnSpecialChars");
+  QApplication::processEvents();
+  auto* special = window.CurrentPage()->findChild<QDialog*>(QStringLiteral("FrmSpecialChars"));
+  ASSERT_NE(special, nullptr);
+  ExpectRussianTitle(*special);
+  ExpectRussian(*special, "Special characters and macros");
+  EXPECT_TRUE(
+      special->findChild<QLabel*>()->text().startsWith(QStringLiteral("Специальные символы:\n^t - ")));
+
+  ASSERT_TRUE(window.SelectAction("Filter Addresses"));
+  click("btnSpecialCharacters");
+  QApplication::processEvents();
+  auto* syntax = window.CurrentPage()->findChild<QLabel*>(QStringLiteral("lblPatternSyntax"));
+  ASSERT_NE(syntax, nullptr);
+  ExpectRussianTitle(*syntax->window());
+  ExpectRussian(*syntax->window(), "Pattern syntax");
+
+  // The Automation page's task dialogs; the Edit Task dialog holds the task's page.
+  ASSERT_TRUE(window.SelectAction("Automation"));
+  auto& automation = static_cast<TAutoFrame&>(*window.CurrentPage());
+  WithModal(
+      QStringLiteral("FrmAddTask"), [&] { click("btnAdd"); },
+      [](QDialog& add) {
+        ExpectRussianTitle(add);
+        ExpectRussian(add, "Add task");
+        add.reject();
+      });
+  ASSERT_EQ(automation.AddTask("Sort Lists", qtext::T(cSortLists), QStringLiteral("ночная сортировка")), 0);
+  prompter_.answers.push_back(IPrompter::TAnswer::Yes);
+  WithModal(
+      QStringLiteral("FrmEditTask"), [&] { click("btnEdit"); },
+      [](QDialog& edit) {
+        ExpectRussianTitle(edit);
+        ExpectRussian(edit, "Edit task");
+        edit.reject();  // asks before the changes are dropped
+      });
+  ASSERT_EQ(prompter_.questions.size(), 1u);
+  const QString question = prompter_.questions[0].text;
+  EXPECT_TRUE(question.endsWith(qtext::T(cAreYouSure))) << question.toStdString();
+  EXPECT_FALSE(LooksEnglish(question)) << question.toStdString();
+}
+
+TEST_F(RussianUiTest, UnattendedRunWindowShowsRussianTextsThatFit) {
+  TTaskFile tasks;
+  tasks.AddTask("Sort Lists", "Sort Lists", "nightly");
+  tasks.Save(Path("job.aut").string());
+  TMainForm window(Path("config/settings.txt"), Path("job.aut").string());
+  window.show();
+  QApplication::processEvents();
+  ExpectRussian(window, "Unattended run");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QWidget>
 #include <string>
 
@@ -29,6 +32,18 @@ inline void ExpectTextsFit(QWidget& root, const std::string& where) {
     }
     EXPECT_GE(widget->width(), needed) << where << ": \"" << text.toStdString() << "\" ("
                                        << widget->objectName().toStdString() << ") is clipped";
+  }
+}
+
+// Every caption of the action bar `bar` ends inside its viewport also when the vertical scroll
+// bar shows (the bar scrolls only vertically, so a wider caption is cut off at its edge).
+inline void ExpectActionCaptionsFit(QScrollArea& bar, const std::string& where) {
+  QScrollBar& scroll = *bar.verticalScrollBar();
+  const int room = bar.viewport()->width() - (scroll.isVisible() ? 0 : scroll.sizeHint().width());
+  for (auto* item : bar.findChildren<QToolButton*>()) {
+    if (!item->isVisible()) continue;
+    const int right = item->mapTo(bar.viewport(), QPoint(0, 0)).x() + item->sizeHint().width();
+    EXPECT_LE(right, room) << where << ": " << item->text().toStdString() << " is cut off";
   }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/cli/CliRun.h"
 
+#include <QApplication>
 #include <cstdio>
 #include <exception>
 
@@ -13,6 +14,7 @@
 #include "ui/ActionFrameTemplate.h"
 #include "ui/HeadlessRun.h"
 #include "ui/PageCatalogue.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/QtText.h"
 #include "ui/cli/CliArguments.h"
 #include "ui/cli/CliHelp.h"
@@ -107,6 +109,8 @@ int RunCliCommand(const TCliCommand& command, std::span<const std::string> args)
   } catch (const ECliUsage& error) {
     return UsageError(command, error.what());
   }
+  // Pages read their texts when created: the language comes first, as in the desktop program.
+  const TProgramLanguage language(arguments.ProgramSwitches, *qApp, std::string(kProgram));
   RegisterPages();
   std::unique_ptr<TActionFrameTemplate> page = CreateCliPage(command, nullptr);
   if (!page) {

@@ -116,8 +116,8 @@ void TAPICallFrame::WireEntryButtons() {
 }
 
 void TAPICallFrame::BrowseOutputDir() {
-  const QString chosen = Prompter().DirectoryName(this, QStringLiteral("Open Output Directory"),
-                                                  QStringLiteral("Select Output Directory"), ui_->txtOutputDir->text());
+  const QString chosen = Prompter().DirectoryName(this, tr("Open Output Directory"),
+                                                  tr("Select Output Directory"), ui_->txtOutputDir->text());
   if (!chosen.isEmpty()) ui_->txtOutputDir->setText(chosen);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/HelpTextWindow.h"
 #include "ui/InputListView.h"
 #include "ui/NumberText.h"
+#include "ui/PackageTranslator.h"
 #include "ui/QtText.h"
 #include "ui_FilterFrame.h"
 #include "ui_UtilityFrameTemplate.h"
@@ -32,20 +33,18 @@ void RenameChildren(TFilterListBox& box, const QString& suffix) {
 }
 
 QString PatternSyntaxText() {
-  return QObject::tr(
-      "Each entry is a search string or a regular expression, tested without regard to case "
-      "(expressions: as their flags say).\n"
-      "\n"
-      "^text - the tested text starts with \"text\"\n"
-      "text$ - the tested text ends with \"text\"\n"
-      "^text$ - the tested text is \"text\"\n"
-      "text - \"text\" anywhere in the tested text\n"
-      "//text - the string \"/text\" (an entry starting with one slash is an expression)\n"
-      "/pattern/flags - a Perl-compatible regular expression between the first and the last slash; "
-      "flags: i - ignore case, s - dot matches line breaks, m - multi-line\n"
-      "\n"
-      "An entry that starts with a slash needs a second slash. An expression that does not compile "
-      "is skipped and its error written to the log.");
+  return TranslateLines(
+      TFilterFrame::staticMetaObject.className(),
+      {"Each entry is a search string or a regular expression, tested without regard to case "
+       "(expressions: as their flags say).",
+       "", "^text - the tested text starts with \"text\"", "text$ - the tested text ends with \"text\"",
+       "^text$ - the tested text is \"text\"", "text - \"text\" anywhere in the tested text",
+       "//text - the string \"/text\" (an entry starting with one slash is an expression)",
+       "/pattern/flags - a Perl-compatible regular expression between the first and the last slash; "
+       "flags: i - ignore case, s - dot matches line breaks, m - multi-line",
+       "",
+       "An entry that starts with a slash needs a second slash. An expression that does not compile "
+       "is skipped and its error written to the log."});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cleaning/ReplaceMacros.h"
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
+#include "ui/PackageTranslator.h"
 #include "ui/QtText.h"
 #include "ui_MiscUtilitiesFrame.h"
 #include "ui_UtilityFrameTemplate.h"
@@ -25,17 +26,12 @@ TFrmSpecialChars::TFrmSpecialChars(QWidget* parent) : QDialog(parent) {
   text->setWordWrap(true);
   text->setTextFormat(Qt::PlainText);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  text->setText(
-      tr("Special characters:\n"
-         "^t - tab character\n"
-         "^p - new line (CR LF)\n"
-         "^r - carriage return (CR)\n"
-         "^n - line feed (LF)\n"
-         "^^ - the ^ character itself\n"
-         "\n"
-         "Macros:\n"
-         "{%RND(<range>)%} - a random number from 0 to range - 1, new for every line.\n"
-         "Example: {%RND(10)%}"));
+  text->setText(TranslateLines(
+      staticMetaObject.className(),
+      {"Special characters:", "^t - tab character", "^p - new line (CR LF)", "^r - carriage return (CR)",
+       "^n - line feed (LF)", "^^ - the ^ character itself", "",
+       "Macros:", "{%RND(<range>)%} - a random number from 0 to range - 1, new for every line.",
+       "Example: {%RND(10)%}"}));
   layout->addWidget(text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);

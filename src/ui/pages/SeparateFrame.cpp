@@ -289,7 +289,7 @@ void TSeparateFrame::CollectResults() {
 TFrmFileList* TSeparateFrame::ResultWindow() const { return resultWindow_.data(); }
 
 void TSeparateFrame::ShowResultFiles() {
-  const QString title = tr("Result File(s) - [%1]").arg(Q(GetActionTitle()));
+  const QString title = tr("Result File(s) - [%1]").arg(GetCaption());
   auto* window = new TFrmFileList(this, title, resultFiles_);
   window->setAttribute(Qt::WA_DeleteOnClose);
   connect(window, &TFrmFileList::ViewRequested, this, [this](const QString& name) { ViewFile(name); });

@@ -45,7 +45,7 @@ TSplitFrame::TSplitFrame(QWidget* parent) : TDwepActionFrameTemplate(parent), ui
   // The output name is a pattern for the parts, not a file of its own: it is not an output role
   // of the template (no replace question), and a name chosen with "..." gets its counter.
   outputBox_.Edit = ui_->txtOutputFileName;
-  outputBox_.DialogTitle = QStringLiteral("Open Output File");
+  outputBox_.DialogTitle = tr("Open Output File");
   outputBox_.SaveDialog = true;
   WireNameBox(outputBox_, ui_->btnOutputFile);
   connect(ui_->btnOutputFile, &QAbstractButton::clicked, this, [this] {
