@@ -103,11 +103,11 @@ std::string ZshText(std::string_view text) {
 std::string ZshOptionLine(const TCliOption& option) {
   std::string action;
   if (!option.Choices.empty())
-    action = ":" + Str(option.ArgName) + ":(" + Choices(option, " ") + ")";
+    action = ":" + ZshText(option.ArgName) + ":(" + Choices(option, " ") + ")";
   else if (option.Kind == TCliOptionKind::Path)
-    action = ":" + Str(option.ArgName) + ":_files";
+    action = ":" + ZshText(option.ArgName) + ":_files";
   else if (!option.ArgName.empty())
-    action = ":" + Str(option.ArgName) + ": ";
+    action = ":" + ZshText(option.ArgName) + ": ";
   const std::string meaning = "[" + ZshText(option.Meaning) + "]";
   std::string line = "      '--" + Str(option.Name) + meaning + action + "'";
   if (option.Short) line += " '-" + std::string(1, option.Short) + meaning + action + "'";
