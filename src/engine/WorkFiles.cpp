@@ -41,14 +41,16 @@ void SyncFile(const TFileName& name) {
   file.Sync();
 }
 
-// Makes the rename durable. Some file systems cannot sync a directory; that is not an error.
-void SyncDirectory(const TFileName& dir) {
+// Syncs the directory `dir`, or with `wholeFileSystem` every file of its file system.
+void SyncThrough(const TFileName& dir, bool wholeFileSystem) {
   const int fd = FileSystem().Open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) RaiseOSError(errno, dir.string());
-  const int result = FileSystem().Fsync(fd);
+  const int result = wholeFileSystem ? ::syncfs(fd) : FileSystem().Fsync(fd);
   const int error = errno;
   FileSystem().Close(fd);
-  if (result != 0 && error != EINVAL && error != EROFS) RaiseOSError(error, dir.string());
+  // Some file systems cannot sync a directory; that is not an error.
+  if (result != 0 && (wholeFileSystem || (error != EINVAL && error != EROFS)))
+    RaiseOSError(error, dir.string());
 }
 
 // Preserves the current target content under `backup` without ever removing the target name.
@@ -71,6 +73,14 @@ void PreserveTarget(const TFileName& target, const TFileName& backup) {
 }
 
 }  // namespace
+
+void SyncDirectory(const TFileName& dir) {
+  SyncThrough(dir, false);
+}
+
+void SyncFileSystemOf(const TFileName& dir) {
+  SyncThrough(dir, true);
+}
 
 void CopyFileContents(const TFileName& from, const TFileName& to) {
   constexpr size_t kCopyBlock = 1 << 20;
@@ -95,7 +105,7 @@ void CopyFileContents(const TFileName& from, const TFileName& to) {
 }
 
 void ReplaceFile(const TFileName& result, const TFileName& target, TBackupRule rule,
-                 const TFileName& backupName) {
+                 const TFileName& backupName, bool sync) {
   if (SameFile(result, target)) return;
   const TFileName targetDir = DirectoryOf(target);
 
@@ -105,7 +115,7 @@ void ReplaceFile(const TFileName& result, const TFileName& target, TBackupRule r
   if (crossDevice) {
     staged = WorkNameFor(target);
     CopyFileContents(result, staged);
-  } else {
+  } else if (sync) {
     SyncFile(result);
   }
 
@@ -113,7 +123,7 @@ void ReplaceFile(const TFileName& result, const TFileName& target, TBackupRule r
   try {
     if (hadTarget && rule != TBackupRule::None) PreserveTarget(target, backupName);
     if (FileSystem().Rename(staged.c_str(), target.c_str()) != 0) RaiseOSError(errno, target.string());
-    SyncDirectory(targetDir);
+    if (sync) SyncDirectory(targetDir);
     if (hadTarget && rule == TBackupRule::Short) UnlinkIfPresent(backupName);
   } catch (...) {
     if (crossDevice) FileSystem().Unlink(staged.c_str());

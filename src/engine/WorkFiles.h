@@ -20,11 +20,19 @@ enum class TBackupRule {
 // - A result on another file system is first copied beside the target and synced.
 // - The previous target content is preserved under `backupName` by a hard link (a copy where
 //   links are not supported) before the rename, so the target name never goes missing.
-// - Result and directory are synced; every failure raises EOSError, and the target then still
-//   holds its previous content.
+// - Result and directory are synced (unless `sync` is false: many small files of one run that
+//   its input can make again); every failure raises EOSError, and the target then still holds
+//   its previous content.
 // REQUIRES: `result` exists; `backupName` is set unless `rule` is None.
 void ReplaceFile(const TFileName& result, const TFileName& target, TBackupRule rule,
-                 const TFileName& backupName = {});
+                 const TFileName& backupName = {}, bool sync = true);
+
+// Makes renames in `dir` durable. Some file systems cannot sync a directory; that is not an
+// error. Raises EOSError.
+void SyncDirectory(const TFileName& dir);
+// Writes out every file of the file system that holds `dir`: one call before many small files
+// are put in place unsynced (ReplaceFile with `sync` false). Raises EOSError.
+void SyncFileSystemOf(const TFileName& dir);
 
 // Copies a file's bytes through the file-system seam and syncs the copy.
 void CopyFileContents(const TFileName& from, const TFileName& to);

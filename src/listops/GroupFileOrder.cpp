@@ -47,10 +47,13 @@ void TGroupFileOrderer::TakeText(const std::string& text) {
 
 void TGroupFileOrderer::ReplaceWith(const TFileName& file, const char* bytes, size_t length) {
   const TFileName work = WorkNameFor(file);
-  {
+  try {
     TFileHandle out(work, TFileHandle::TMode::CreateTruncate);
     out.WriteAll(bytes, length);
     out.Close();
+  } catch (...) {
+    DeleteFile(work);
+    throw;
   }
   if (!MoveFile(work, file)) {
     const int error = errno ? errno : EIO;
@@ -141,8 +144,13 @@ bool TGroupFileOrderer::Shuffle(const TFileName& file) {
     if (lines_.size() < 2) return true;
     // One block: shuffled straight into the work file beside the group file.
     TBlockShuffler shuffler(buffer, blocks, [&file](size_t) { return WorkNameFor(file); });
-    for (const TSpan& span : lines_) shuffler.Add(data_.data() + span.Start, span.Length);
-    shuffler.Flush();
+    try {
+      for (const TSpan& span : lines_) shuffler.Add(data_.data() + span.Start, span.Length);
+      shuffler.Flush();
+    } catch (...) {
+      DeleteWorkFiles(blocks);
+      throw;
+    }
     if (!MoveFile(blocks.front(), file)) {
       const int error = errno ? errno : EIO;
       DeleteWorkFiles(blocks);

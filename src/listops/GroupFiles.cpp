@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listops/GroupFiles.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <set>
 #include <utility>
 
 #include "engine/Errors.h"
+#include "engine/WorkFiles.h"
 
 namespace brenvik {
-
-namespace {
-
-bool Exists(const TFileName& name) {
-  struct stat info;
-  return ::lstat(name.c_str(), &info) == 0;
-}
-
-}  // namespace
 
 TFileName GroupPartName(const TFileName& path, uint32_t part) {
   TFileName name = path;
@@ -31,7 +22,7 @@ TFileName GroupPartName(const TFileName& path, uint32_t part) {
 TGroupFiles::TGroupFiles(uint64_t maxLinesPerFile, size_t maxOpen, TOnCreate onCreate)
     : maxLines_(maxLinesPerFile), maxOpen_(maxOpen < 1 ? 1 : maxOpen), onCreate_(std::move(onCreate)) {}
 
-TGroupFiles::~TGroupFiles() = default;
+TGroupFiles::~TGroupFiles() { Abandon(); }
 
 uint32_t TGroupFiles::Group(const std::string& path) {
   const auto found = index_.find(path);
@@ -55,7 +46,7 @@ void TGroupFiles::Append(uint32_t index, const char* text, size_t length) {
 }
 
 TFileName TGroupFiles::CurrentName(const TGroup& group) const {
-  return group.Part == 0 ? TFileName(*group.Path) : GroupPartName(*group.Path, group.Part);
+  return WorkNameFor(group.Part == 0 ? TFileName(*group.Path) : GroupPartName(*group.Path, group.Part));
 }
 
 void TGroupFiles::Flush(TGroup& group) {
@@ -81,8 +72,11 @@ void TGroupFiles::NextPart(TGroup& group) {
   if (group.Part == 0) {
     const TFileName single(*group.Path);
     const TFileName first = GroupPartName(single, 1);
-    Create(first);
-    if (!MoveFile(single, first)) RaiseOSError(errno ? errno : EIO, first.string());
+    if (!MoveFile(WorkNameFor(single), WorkNameFor(first))) RaiseOSError(errno ? errno : EIO, first.string());
+    // The single file never reaches its name: it is the first part now.
+    created_[group.Entry] = first;
+    displaced_.push_back(single);
+    if (onCreate_) onCreate_(first);
     group.Part = 2;
   } else {
     ++group.Part;
@@ -103,7 +97,10 @@ TGroupFiles::TSlot& TGroupFiles::Open(uint32_t index) {
   if (open_ >= maxOpen_) Evict();
   const TFileName name = CurrentName(group);
   const bool append = group.Started;
-  if (!append) Create(name);
+  if (!append) {
+    group.Entry = created_.size();
+    Create(group.Part == 0 ? TFileName(*group.Path) : GroupPartName(*group.Path, group.Part));
+  }
   TFileHandle file;
   OpenFile(file, name, append);
   if (append) ++reopens_;
@@ -138,13 +135,7 @@ void TGroupFiles::OpenFile(TFileHandle& file, const TFileName& name, bool append
 }
 
 void TGroupFiles::Create(const TFileName& name) {
-  bool hadBackup = false;
-  if (Exists(name)) {
-    const TFileName backup = ChangeExt(name, ".bak");
-    DeleteFile(backup);
-    hadBackup = MoveFile(name, backup);
-  }
-  created_.push_back({name, hadBackup});
+  created_.push_back(name);
   if (onCreate_) onCreate_(name);
 }
 
@@ -209,25 +200,71 @@ std::vector<TFileName> TGroupFiles::FilesOf(uint32_t index) const {
   return files;
 }
 
-void TGroupFiles::RestoreAfterStop() noexcept {
+std::vector<TFileName> TGroupFiles::WorkFilesOf(uint32_t index) const {
+  std::vector<TFileName> files = FilesOf(index);
+  for (TFileName& file : files) file = WorkNameFor(file);
+  return files;
+}
+
+void TGroupFiles::CloseAll() noexcept {
   for (TGroup& group : groups_) {
     if (group.Slot < 0) continue;
     try {
       CloseSlot(group);
     } catch (...) {
-      // The partial file is given up anyway.
+      // The file is given up anyway.
     }
-  }
-  for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
-    if (!it->HadBackup) continue;
-    DeleteFile(it->Name);
-    MoveFile(ChangeExt(it->Name, ".bak"), it->Name);
   }
 }
 
-void TGroupFiles::DropBackups() noexcept {
-  for (const TCreated& file : created_)
-    if (file.HadBackup) DeleteFile(ChangeExt(file.Name, ".bak"));
+void TGroupFiles::Commit(bool removeBackups) {
+  CloseAll();
+  std::set<TFileName> dirs;
+  for (const TFileName& name : created_)
+    dirs.insert(name.has_parent_path() ? name.parent_path() : TFileName("."));
+  size_t placed = 0;
+  try {
+    // A run may make 100 000 small groups: one sync of their file system instead of one per
+    // file, then the renames, then one sync of each folder.
+    for (const TFileName& dir : dirs) SyncFileSystemOf(dir);
+    for (; placed < created_.size(); ++placed) {
+      const TFileName& name = created_[placed];
+      ReplaceFile(WorkNameFor(name), name, removeBackups ? TBackupRule::None : TBackupRule::Keep,
+                  ChangeExt(name, ".bak"), false);
+    }
+    for (const TFileName& dir : dirs) SyncDirectory(dir);
+  } catch (...) {
+    created_.erase(created_.begin(), created_.begin() + static_cast<std::ptrdiff_t>(placed));
+    Abandon();
+    throw;
+  }
+  created_.clear();
+  // A file under the single name of a group that was continued in parts is from an earlier run:
+  // it goes to ".bak" like any file the run replaced.
+  for (const TFileName& single : displaced_) {
+    if (!FileExists(single)) continue;
+    const bool moved = removeBackups ? DeleteFile(single) : MoveFile(single, ChangeExt(single, ".bak"));
+    if (!moved) RaiseOSError(errno ? errno : EIO, single.string());
+  }
+  displaced_.clear();
+}
+
+void TGroupFiles::CommitAfterStop() noexcept {
+  CloseAll();
+  for (const TFileName& name : created_) {
+    const TFileName work = WorkNameFor(name);
+    if (FileExists(name))
+      DeleteFile(work);
+    else
+      MoveFile(work, name);
+  }
+  created_.clear();
+}
+
+void TGroupFiles::Abandon() noexcept {
+  CloseAll();
+  for (const TFileName& name : created_) DeleteFile(WorkNameFor(name));
+  created_.clear();
 }
 
 }  // namespace brenvik

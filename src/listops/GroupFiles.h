@@ -20,10 +20,11 @@ namespace brenvik {
 // open at a time: when more groups are met, the least recently written file is closed and later
 // reopened for appending, so the number of groups is not bounded by the open-file limit.
 //
-// A file that exists when its group first writes is moved to ".bak" first (protocol A);
-// RestoreAfterStop() puts those back, DropBackups() deletes them. With a line limit per file a
-// group's file is closed when it is full; at the first overflow it is renamed from d.txt to d.1.txt
-// and writing continues in d.2.txt, d.3.txt and so on.
+// Every file is written under its work name beside it ("d.txt.<thread>.part") and put in place
+// by Commit() once the run is done, so that an error, a stop or a crash never leaves a half
+// group file under its name nor touches a file the user had there before. With a line limit per
+// file a group's file is closed when it is full; at the first overflow it becomes d.1.txt and
+// writing continues in d.2.txt, d.3.txt and so on.
 class TGroupFiles {
  public:
   // Called with every file name the run creates (before it is written).
@@ -52,13 +53,19 @@ class TGroupFiles {
   size_t Count() const noexcept { return groups_.size(); }
   // The files of a group in order (d.txt, or d.1.txt, d.2.txt, ...); empty when it wrote nothing.
   std::vector<TFileName> FilesOf(uint32_t group) const;
+  // The same files under their work names, where they are until Commit().
+  std::vector<TFileName> WorkFilesOf(uint32_t group) const;
   // The group's base path (as passed to Group()).
   const std::string& PathOf(uint32_t group) const { return *groups_[group].Path; }
 
-  // After a stop: closes the files and puts every backup back in place of the partial file.
-  void RestoreAfterStop() noexcept;
-  // After success with Remove Backup Files: deletes the backups.
-  void DropBackups() noexcept;
+  // After Close(): puts every file in place; a file that was there before goes to its ".bak"
+  // unless `removeBackups`. A failure raises; the files not yet in place are then deleted.
+  void Commit(bool removeBackups);
+  // After a stop: a file that was there before stays as it was; a new one keeps what was
+  // written (the partial output of a stopped run).
+  void CommitAfterStop() noexcept;
+  // Error path (also done by the destructor): closes the files and deletes every work file.
+  void Abandon() noexcept;
 
   // Times a closed file was opened again for appending (open-file limit reached).
   uint64_t Reopens() const noexcept { return reopens_; }
@@ -79,24 +86,22 @@ class TGroupFiles {
     int32_t Slot = -1;     // its open file, or -1
     bool Started = false;  // the current file was created
     bool Ordered = false;  // put in order by the final order
+    size_t Entry = 0;      // its current file in created_
   };
   struct TSlot {
     TFileHandle File;
     uint32_t Group = 0;
     int32_t Prev = -1, Next = -1;  // recency list, most recent first
   };
-  struct TCreated {
-    TFileName Name;
-    bool HadBackup;
-  };
-
+  // The work name of the group's current file.
   TFileName CurrentName(const TGroup& group) const;
+  void CloseAll() noexcept;
   void Flush(TGroup& group);
   void FlushAll();
   void NextPart(TGroup& group);
   TSlot& Open(uint32_t group);
   void OpenFile(TFileHandle& file, const TFileName& name, bool append);
-  // Moves an existing `name` to its backup and records the file as created by this run.
+  // Records the file as created by this run.
   void Create(const TFileName& name);
   void CloseSlot(TGroup& group);
   void Evict();
@@ -114,7 +119,8 @@ class TGroupFiles {
   int32_t head_ = -1, tail_ = -1;
   size_t open_ = 0;
   size_t pending_ = 0;
-  std::vector<TCreated> created_;
+  std::vector<TFileName> created_;    // final names, in the order the run made them
+  std::vector<TFileName> displaced_;  // single names of groups continued in parts
   uint64_t reopens_ = 0;
   size_t peakOpen_ = 0;
 };

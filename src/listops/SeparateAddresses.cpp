@@ -232,8 +232,9 @@ class TSeparateRun {
     try {
       Body();
     } catch (...) {
-      // The partial files and their backups stay for the user to inspect; the work files go.
+      // Every work file goes; the files the user had stay as they were.
       output_.reset();
+      if (groups_) groups_->Abandon();
       throw;
     }
   }
@@ -264,12 +265,14 @@ class TSeparateRun {
     }
     if (process_.Terminated()) {
       output_.reset();
-      if (groups_) groups_->RestoreAfterStop();
+      if (groups_) groups_->CommitAfterStop();
       return;
     }
+    // The groups last: moving aside an earlier run's single file is the one step after which
+    // nothing may fail.
     if (output_) output_->Commit();
+    if (groups_) groups_->Commit(engine_.RemoveBackupFiles);
     if (groups_) {
-      if (engine_.RemoveBackupFiles) groups_->DropBackups();
       for (uint32_t group = 0; group < groups_->Count(); ++group)
         for (auto& file : groups_->FilesOf(group)) engine_.ResultFiles.push_back(std::move(file));
     }
@@ -314,7 +317,7 @@ class TSeparateRun {
     for (uint32_t group = 0; group < count && !process_.Terminated(); ++group) {
       const bool misc = !miscPath.empty() && groups_->PathOf(group) == miscPath;
       if ((settings_.Mode == 1 && misc && !settings_.RandomizeMisc) || groups_->Ordered(group)) continue;
-      for (const TFileName& file : groups_->FilesOf(group)) {
+      for (const TFileName& file : groups_->WorkFilesOf(group)) {
         const bool done = settings_.Mode == 0 ? orderer.Sort(file) : orderer.Shuffle(file);
         if (!done) return;
       }

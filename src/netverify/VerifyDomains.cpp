@@ -63,11 +63,16 @@ class TDomainCollector {
     if (engine_.Process->Terminated()) return {};
     const TFileName merged = engine_.TempName("TempDomains_", 0);
     const TPlainSortFields plain(engine_, true);
-    if (!engine_.MergeSortedFilesBy(runs_, merged, true, true)) {
+    try {
+      if (!engine_.MergeSortedFilesBy(runs_, merged, true, true)) {
+        DeleteFile(merged);
+        return {};
+      }
+      if (!FileExists(merged)) TOutFile().Open(merged);  // no domain at all
+    } catch (...) {
       DeleteFile(merged);
-      return {};
+      throw;
     }
-    if (!FileExists(merged)) TOutFile().Open(merged);  // no domain at all
     return merged;
   }
 
@@ -182,19 +187,31 @@ class TVerifyDomainsRun {
     PrepareParams();
     TDomainCheckPass pass(engine_, params_, settings_.Threads);
     const bool checked = pass.Run(domains, false, "TempGood", "TempBad");
+    // Registered before anything else can fail (closing the removed-domains files writes).
+    workFiles_.push_back(pass.GoodWork());
+    workFiles_.push_back(pass.BadWork());
     CloseRemovedFiles();
     if (!checked) return;
     goodWork_ = pass.GoodWork();
-    workFiles_.push_back(goodWork_);
-    workFiles_.push_back(pass.BadWork());
     if (!RemoveSameMX() || Stopped()) return;
     if (!WriteSameMXGroups() || Stopped()) return;
     CommitResults(pass.BadWork());
-    if (settings_.VerifyEmails) FilterAddresses();
+    if (settings_.VerifyEmails && !FilterAddresses()) return;
+    // The removed-domains and removed-addresses files; after a stop or an error their work
+    // files are deleted with the run, and the files the user had stay as they were.
+    for (auto& target : removalTargets_) target->Commit();
   }
 
  private:
   bool Stopped() const { return engine_.Process->Terminated(); }
+
+  // A removal result file: written under its work name and put in place at the end of the run
+  // (its previous content kept as ".bak"). Returns the name to write to.
+  TFileName RemovalTarget(const TFileName& name) {
+    removalTargets_.push_back(
+        std::make_unique<TOutputTarget>(TOutputTarget::WithBackup(name, engine_.RemoveBackupFiles)));
+    return removalTargets_.back()->WorkName();
+  }
 
   void LoadCountryTable() {
     const std::string& code =
@@ -238,9 +255,8 @@ class TVerifyDomainsRun {
     TRemovalTarget target = LoadRemovalList(removal.ListFile);
     if (!target.Active) return target;
     if (!removal.RemovedFile.empty()) {
-      DeleteFile(removal.RemovedFile);
       writer = std::make_unique<TOutFile>(true);
-      writer->Open(removal.RemovedFile);
+      writer->Open(RemovalTarget(removal.RemovedFile));
       target.RemovedFile = writer.get();
     }
     removedSet.Clear();
@@ -270,8 +286,10 @@ class TVerifyDomainsRun {
     workFiles_.push_back(pass.BadWork());
     const std::vector<std::string> lists = ResolvedLists(pass.GoodWork());
 
-    TFileName removedName = removal.RemovedFile;
-    if (removedName.empty() && settings_.VerifyEmails && !removal.RemovedEmailsFile.empty()) {
+    TFileName removedName;
+    if (!removal.RemovedFile.empty()) {
+      removedName = RemovalTarget(removal.RemovedFile);
+    } else if (settings_.VerifyEmails && !removal.RemovedEmailsFile.empty()) {
       removedName = engine_.TempName("TempRemoved_", 0);
       workFiles_.push_back(removedName);
     }
@@ -358,9 +376,9 @@ class TVerifyDomainsRun {
 
   // The addresses of good domains into the output, through the filter engine in keep mode with
   // the good domains as its exact domain list; addresses of removed domains also go to their
-  // removed-addresses files.
-  void FilterAddresses() {
-    if (engine_.OutputFile.empty()) return;
+  // removed-addresses files. False when stopped.
+  bool FilterAddresses() {
+    if (engine_.OutputFile.empty()) return true;
     TFilterSettings filterSettings;
     filterSettings.MultiColumn = true;  // the address field, as the domains were collected
     filterSettings.DomainFiles = {goodFile_};
@@ -376,11 +394,11 @@ class TVerifyDomainsRun {
       if (removal->ListFile.empty() || removal->RemovedEmailsFile.empty()) continue;
       removed->Sort();
       setWriters.push_back(std::make_unique<TOutFile>(true));
-      setWriters.back()->Open(removal->RemovedEmailsFile);
+      setWriters.back()->Open(RemovalTarget(removal->RemovedEmailsFile));
       filterSettings.DomainSets.push_back({removed, setWriters.back().get()});
     }
     TBlockFilter filter(filterSettings, [this](const std::string& line) { engine_.Process->Log(line); });
-    if (!filter.LoadDomainFiles(*engine_.Process, engine_.ReaderSettings(), engine_.MaxLineLength)) return;
+    if (!filter.LoadDomainFiles(*engine_.Process, engine_.ReaderSettings(), engine_.MaxLineLength)) return false;
     TOutputTarget target = TOutputTarget::WithBackup(engine_.OutputFile, engine_.RemoveBackupFiles);
     TOutFile output;
     output.Open(target.WorkName());
@@ -393,12 +411,13 @@ class TVerifyDomainsRun {
                              output, nullptr)) {
         output.Close();
         target.Abandon();  // a stop leaves the previous output as it was
-        return;
+        return false;
       }
     }
     output.Close();
     for (auto& writer : setWriters) writer->Close();
     target.Commit();
+    return true;
   }
 
   void CommitResults(const TFileName& badWork) {
@@ -419,6 +438,7 @@ class TVerifyDomainsRun {
   TFileName goodWork_;
   TFileName goodFile_;  // where the good lines are after the commit
   std::vector<TFileName> workFiles_;
+  std::vector<std::unique_ptr<TOutputTarget>> removalTargets_;
 };
 
 }  // namespace

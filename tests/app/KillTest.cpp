@@ -43,14 +43,20 @@ struct TFamily {
   std::vector<std::string> (*State)(const std::filesystem::path& data);
 };
 
-std::vector<std::string> InputList(const std::filesystem::path& data, std::initializer_list<const char*> names) {
+// The checked items of a list view.
+std::vector<std::string> Items(const std::string& control, const std::vector<std::string>& values) {
   std::vector<std::string> lines;
-  int i = 0;
-  for (const char* name : names) {
-    lines.push_back("lvInputFiles.Items[" + std::to_string(i) + "]=" + Quoted(data / name));
-    lines.push_back("lvInputFiles.Checked[" + std::to_string(i++) + "]=True");
+  for (size_t i = 0; i < values.size(); ++i) {
+    lines.push_back(control + ".Items[" + std::to_string(i) + "]=" + TStringStore::EncodeValue(values[i]));
+    lines.push_back(control + ".Checked[" + std::to_string(i) + "]=True");
   }
   return lines;
+}
+
+std::vector<std::string> InputList(const std::filesystem::path& data, std::initializer_list<const char*> names) {
+  std::vector<std::string> paths;
+  for (const char* name : names) paths.push_back((data / name).string());
+  return Items("lvInputFiles", paths);
 }
 
 std::vector<std::string> With(std::vector<std::string> lines, std::initializer_list<std::string> more) {
@@ -100,6 +106,28 @@ const TFamily kFamilies[] = {
                                                 "rbAddPrefix.Checked=True", "txtPrefix.Text='x-'",
                                                 "chkSort.Checked=True", "chkRemoveDuplicates.Checked=True"});
      }},
+    {"Filter", "Filter Addresses",
+     [](const std::filesystem::path& d) {
+       auto lines = Items("lvFilters", {"d1.com", "d12.com", "d23.com", "d34.com", "d45.com"});
+       const auto patterns = Items("lvFilters2", {"^user1", "/^user9[0-9]*@d9/"});
+       lines.insert(lines.end(), patterns.begin(), patterns.end());
+       return With(lines,
+                   {"txtInputFileName.Text=" + Quoted(d / "big.txt"),
+                    "txtOutputFileName.Text=" + Quoted(d / "out.txt"),
+                    "txtRejectFileName.Text=" + Quoted(d / "removed.txt"), "rbKeepAddresses.Checked=True",
+                    "rbFilterAddresses.Checked=False", "txtFilterThreads.Text='2'"});
+     }},
+    {"Separate", "Separate Emails",
+     [](const std::filesystem::path& d) {
+       // One file per domain beside the lists, one of them there from an earlier run.
+       return std::vector<std::string>{"txtInputFileName.Text=" + Quoted(d / "big.txt"),
+                                       "chkOutputFile.Checked=True",
+                                       "txtOutputFileName.Text=" + Quoted(d / "out.txt"),
+                                       "txtOutputDir.Text=" + Quoted(d),
+                                       "rbSeparateSort.Checked=True",
+                                       "chkRemoveDuplicates.Checked=True",
+                                       "chkSeparateFilesForAll.Checked=True"};
+     }},
 };
 
 // The lists every run starts from: a large unsorted list with duplicates, a smaller one, a
@@ -117,7 +145,8 @@ const TFiles& StartFiles() {
     result["big.txt"] = std::move(big);
     result["small.txt"] = std::move(small);
     result["master.txt"] = std::move(master);
-    for (const char* name : {"out.txt", "removed.txt", "part0002.txt"}) result[name] = std::string("old ") + name + "\r\n";
+    for (const char* name : {"out.txt", "removed.txt", "part0002.txt", "d5.com.txt"})
+      result[name] = std::string("old ") + name + "\r\n";
     return result;
   }();
   return files;

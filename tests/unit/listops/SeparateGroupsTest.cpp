@@ -116,6 +116,7 @@ TEST_F(GroupFilesTest, MoreGroupsThanOpenFilesReopenTheLeastRecentlyUsed) {
       expected[g] += line + "\r\n";
     }
     groups.Close();
+    groups.Commit(false);
     EXPECT_LE(groups.PeakOpen(), 3u);
     EXPECT_GT(groups.Reopens(), 0u);
     EXPECT_EQ(groups.FilesOf(7), std::vector<TFileName>{In("g7.txt")});
@@ -132,6 +133,7 @@ TEST_F(GroupFilesTest, LineLimitContinuesInNumberedParts) {
     groups.Append(d, line, std::char_traits<char>::length(line));
   for (const char* line : {"1@e.com", "2@e.com"}) groups.Append(e, line, std::char_traits<char>::length(line));
   groups.Close();
+  groups.Commit(false);
   EXPECT_EQ(ReadFile(In("d.com.1.txt")), Crlf({"1@d.com", "2@d.com"}));
   EXPECT_EQ(ReadFile(In("d.com.2.txt")), Crlf({"3@d.com", "4@d.com"}));
   EXPECT_EQ(ReadFile(In("d.com.3.txt")), Crlf({"5@d.com"}));
@@ -141,31 +143,59 @@ TEST_F(GroupFilesTest, LineLimitContinuesInNumberedParts) {
   EXPECT_EQ(groups.FilesOf(d), (std::vector<TFileName>{In("d.com.1.txt"), In("d.com.2.txt"), In("d.com.3.txt")}));
 }
 
-TEST_F(GroupFilesTest, ExistingFilesAreBackedUpAndPutBackAfterAStop) {
-  WriteFile(In("a.txt"), "old a\r\n");
-  WriteFile(In("a.1.txt"), "old a.1\r\n");
-  for (const bool stopped : {true, false}) {
+// Files are written under work names and put in place only by a commit: a stop or an error
+// leaves the files that were there before as they were.
+TEST_F(GroupFilesTest, ExistingFilesStayUntilTheCommit) {
+  enum TEnd { kStopped, kFailed, kCommitted };
+  for (const TEnd end : {kStopped, kFailed, kCommitted}) {
+    std::filesystem::remove_all(Path("g"));
+    std::filesystem::create_directories(Path("g"));
+    WriteFile(In("a.txt"), "old a\r\n");
+    WriteFile(In("a.1.txt"), "old a.1\r\n");
     TGroupFiles groups(1, 4, nullptr);
     const uint32_t a = groups.Group(At("a.txt"));
     const uint32_t b = groups.Group(At("b.txt"));
     for (const char* line : {"x", "y"}) groups.Append(a, line, 1);
     groups.Append(b, "z", 1);
     groups.Close();
-    if (stopped) {
-      groups.RestoreAfterStop();
-      EXPECT_EQ(ReadFile(In("a.txt")), "old a\r\n");
-      EXPECT_EQ(ReadFile(In("a.1.txt")), "old a.1\r\n");
+    // Until the end, only work files were added.
+    EXPECT_EQ(ReadFile(In("a.txt")), "old a\r\n");
+    EXPECT_EQ(ReadFile(In("a.1.txt")), "old a.1\r\n");
+    EXPECT_EQ(ListDir(Path("g")).size(), 5u);
+    if (end == kStopped) {
+      groups.CommitAfterStop();
       // Files that did not exist before keep what was written.
       EXPECT_EQ(ReadFile(In("a.2.txt")), "y\r\n");
       EXPECT_EQ(ReadFile(In("b.txt")), "z\r\n");
       EXPECT_EQ(ListDir(Path("g")), (Names{"a.1.txt", "a.2.txt", "a.txt", "b.txt"}));
+    } else if (end == kFailed) {
+      groups.Abandon();
+      EXPECT_EQ(ListDir(Path("g")), (Names{"a.1.txt", "a.txt"}));
     } else {
-      groups.DropBackups();
+      groups.Commit(false);
       EXPECT_EQ(ReadFile(In("a.1.txt")), "x\r\n");
       EXPECT_EQ(ReadFile(In("a.2.txt")), "y\r\n");
-      EXPECT_EQ(ListDir(Path("g")), (Names{"a.1.txt", "a.2.txt", "b.txt"}));
+      // The single file of an earlier run goes to ".bak" too: the group is in parts now.
+      EXPECT_EQ(ReadFile(In("a.bak")), "old a\r\n");
+      EXPECT_EQ(ReadFile(In("a.1.bak")), "old a.1\r\n");
+      EXPECT_EQ(ListDir(Path("g")), (Names{"a.1.bak", "a.1.txt", "a.2.txt", "a.bak", "b.txt"}));
+    }
+    if (end != kCommitted) {
+      EXPECT_EQ(ReadFile(In("a.txt")), "old a\r\n") << end;
+      EXPECT_EQ(ReadFile(In("a.1.txt")), "old a.1\r\n") << end;
     }
   }
+}
+
+// With Remove Backup Files the replaced files leave no ".bak".
+TEST_F(GroupFilesTest, CommitWithoutBackups) {
+  WriteFile(In("a.txt"), "old a\r\n");
+  TGroupFiles groups(0, 4, nullptr);
+  groups.Append(groups.Group(At("a.txt")), "x", 1);
+  groups.Close();
+  groups.Commit(true);
+  EXPECT_EQ(ReadFile(In("a.txt")), "x\r\n");
+  EXPECT_EQ(ListDir(Path("g")), (Names{"a.txt"}));
 }
 
 }  // namespace
