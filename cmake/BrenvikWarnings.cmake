@@ -12,6 +12,10 @@ add_library(brenvik_sanitize INTERFACE)
 if(BRENVIK_SANITIZE)
   target_compile_options(brenvik_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(brenvik_sanitize INTERFACE -fsanitize=address,undefined)
+elseif(BRENVIK_TSAN)
+  # -O1 keeps the race reports readable and the threaded tests fast enough to run in CI.
+  target_compile_options(brenvik_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1)
+  target_link_options(brenvik_sanitize INTERFACE -fsanitize=thread)
 endif()
 
 # Every x86-64 processor of the last fifteen years has SSE4.2 and POPCNT; the scanners count

@@ -11,7 +11,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(block_scanner record_cleaner settings_decoder word_list dns_message
-                                     csv_parser response_extractor)
+                                     csv_parser response_extractor smtp_reply ip_country_table)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_FUZZ=ON \
   -DBRENVIK_CORE_ONLY=ON -DBRENVIK_TESTS=OFF -DBRENVIK_SANITIZE=ON >/dev/null

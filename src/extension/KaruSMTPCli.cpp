@@ -26,18 +26,12 @@ constexpr const char* kRequestNames[] = {"CONNECT", "HELO", "MAIL FROM", "VRFY",
 // A host name lookup that failed: reported with the number users of these checks know.
 constexpr int32_t kHostNotFound = 11001;
 // A server reply line longer than this ends the connection.
-constexpr size_t kMaxReplyBytes = 65536;
+constexpr size_t kMaxReplyBytes = TSmtpReply::kMaxBytes;
 
 std::string LocalHostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
   return name;
-}
-
-int32_t ReplyCode(const std::string& line) {
-  if (line.size() < 3 || !std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
-    return 500;  // not a reply: treated as a permanent failure
-  return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
 
 }  // namespace
@@ -286,7 +280,7 @@ void TKaruSMTPCli::ReadReply() {
     if (error) return self->FailSocket(error.value(), error.message());
     std::string line(asio::buffers_begin(self->io_->Input.data()), asio::buffers_begin(self->io_->Input.data()) + length);
     self->io_->Input.consume(length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    line.resize(TSmtpReply::TrimLineEnd(line).size());
     self->OnReplyLine(line);
   });
 }
@@ -294,17 +288,20 @@ void TKaruSMTPCli::ReadReply() {
 void TKaruSMTPCli::OnReplyLine(const std::string& line) {
   if (auto event = OnResponse) event(line);
   if (closed_ || !pending_) return;
-  if (!replyText_.empty()) replyText_ += "\r\n";
-  replyText_ += line;
-  if (line.size() >= 4 && line[3] == '-') {  // a continuation line: more of this reply follows
-    ArmTimer(TSocketTimeout::Idle, TimeoutIdle);
-    ReadReply();
-    return;
+  switch (reply_.AddLine(line)) {
+    case TSmtpReply::TLineResult::More:
+      ArmTimer(TSocketTimeout::Idle, TimeoutIdle);
+      ReadReply();
+      return;
+    case TSmtpReply::TLineResult::TooLong:
+      // A server that never ends its reply would otherwise fill the memory line by line.
+      FailSocket(EMSGSIZE, "Reply too long");
+      return;
+    case TSmtpReply::TLineResult::Complete:
+      lastResponse_ = reply_.Text();
+      Finish(reply_.Error());
+      return;
   }
-  lastResponse_ = std::move(replyText_);
-  replyText_.clear();
-  const int32_t code = ReplyCode(line);
-  Finish(code / 100 == 2 || code / 100 == 3 ? 0 : code);
 }
 
 void TKaruSMTPCli::FailSocket(int32_t error, const std::string& text) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "extension/SmtpReply.h"
+
 namespace brenvik {
 
 // The requests of the SMTP client, in the order their names are reported.
@@ -128,7 +130,7 @@ class TKaruSMTPCli : public std::enable_shared_from_this<TKaruSMTPCli> {
   bool pending_ = false;
   bool closed_ = false;
   size_t nextRecipient_ = 0;
-  std::string replyText_;
+  TSmtpReply reply_;
   std::string lastResponse_;
 };
 
