@@ -313,14 +313,16 @@ TEST_F(RussianUiTest, MainWindowAndEveryPageShowRussianTextsThatFit) {
   auto* bar = window.findChild<QScrollArea*>(QStringLiteral("ebActions"));
   ASSERT_NE(bar, nullptr);
   test::ExpectActionCaptionsFit(*bar, "action bar");
-  // Every page fits the window's first size; a wider one would widen the window beyond it.
-  const int width = window.width();
+  // Every page fits the room the window's first size leaves it; a wider one would widen the
+  // window beyond that size.
+  ASSERT_NE(window.CurrentPage(), nullptr);
+  const int room = window.CurrentPage()->parentWidget()->width();
   const auto& catalogue = TFrameCatalogue::Instance();
   for (int index = 0; index < catalogue.Count(); ++index) {
     const std::string title = catalogue.FrameClassAt(index)->ActionTitle;
     ASSERT_TRUE(window.SelectAction(title));
     QApplication::processEvents();
-    EXPECT_LE(window.minimumSizeHint().width(), width) << title << " widens the window";
+    EXPECT_LE(window.CurrentPage()->minimumSizeHint().width(), room) << title << " widens the window";
     ExpectRussian(window, title);
   }
   EXPECT_EQ(window.findChild<QAbstractButton*>("btnStart")->text(), QStringLiteral("&Старт"));
