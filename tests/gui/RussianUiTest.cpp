@@ -252,6 +252,14 @@ class RussianUiTest : public test::TGuiTest {
     open();
     EXPECT_TRUE(seen) << name.toStdString();
   }
+  // Opens the modal dialog `name` through `open`, checks it in Russian and closes it as Escape does.
+  static void ExpectModalRussian(const QString& name, const std::function<void()>& open) {
+    WithModal(name, open, [&name](QDialog& dialog) {
+      ExpectRussianTitle(dialog);
+      ExpectRussian(dialog, name.toStdString());
+      dialog.reject();
+    });
+  }
 
   TMailListUtils engine_;
 };
@@ -428,13 +436,7 @@ TEST_F(RussianUiTest, PageDialogsAndHelpWindowsShowRussianTextsThatFit) {
   };
 
   ASSERT_TRUE(window.SelectAction("Extract And Clean"));
-  WithModal(
-      QStringLiteral("FrmCleanOptions"), [&] { click("btnCleanOptions"); },
-      [](QDialog& options) {
-        ExpectRussianTitle(options);
-        ExpectRussian(options, "Clean options");
-        options.reject();
-      });
+  ExpectModalRussian(QStringLiteral("FrmCleanOptions"), [&] { click("btnCleanOptions"); });
 
   ASSERT_TRUE(window.SelectAction("Misc. Utilities"));
   click("btnSpecialChars");
@@ -457,22 +459,11 @@ TEST_F(RussianUiTest, PageDialogsAndHelpWindowsShowRussianTextsThatFit) {
   // The Automation page's task dialogs; the Edit Task dialog holds the task's page.
   ASSERT_TRUE(window.SelectAction("Automation"));
   auto& automation = static_cast<TAutoFrame&>(*window.CurrentPage());
-  WithModal(
-      QStringLiteral("FrmAddTask"), [&] { click("btnAdd"); },
-      [](QDialog& add) {
-        ExpectRussianTitle(add);
-        ExpectRussian(add, "Add task");
-        add.reject();
-      });
+  ExpectModalRussian(QStringLiteral("FrmAddTask"), [&] { click("btnAdd"); });
   ASSERT_EQ(automation.AddTask("Sort Lists", qtext::T(cSortLists), QStringLiteral("ночная сортировка")), 0);
+  // Closing the Edit Task dialog asks before its changes are dropped.
   prompter_.answers.push_back(IPrompter::TAnswer::Yes);
-  WithModal(
-      QStringLiteral("FrmEditTask"), [&] { click("btnEdit"); },
-      [](QDialog& edit) {
-        ExpectRussianTitle(edit);
-        ExpectRussian(edit, "Edit task");
-        edit.reject();  // asks before the changes are dropped
-      });
+  ExpectModalRussian(QStringLiteral("FrmEditTask"), [&] { click("btnEdit"); });
   ASSERT_EQ(prompter_.questions.size(), 1u);
   const QString question = prompter_.questions[0].text;
   EXPECT_TRUE(question.endsWith(qtext::T(cAreYouSure))) << question.toStdString();
