@@ -9,7 +9,7 @@ BRENVIK_PACKAGES=(
   libgtest-dev libgmock-dev
   libpcre2-dev libssl-dev libarchive-dev libfreexl-dev unixodbc-dev unixodbc libsqliteodbc
   libasio-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev dnsmasq-base
-  nginx-light libnginx-mod-http-echo openssl zsh postfix nsd adns-tools microsocks
+  nginx-light libnginx-mod-http-echo openssl zsh postfix nsd adns-tools microsocks postgrey
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev qt6-translations-l10n
 )
 

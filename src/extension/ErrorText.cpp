@@ -29,4 +29,19 @@ std::string FormatErrorText(const std::exception_ptr& error) {
   return text;
 }
 
+// Line breaks of a server reply become blanks, so the reason stays on the result line.
+std::string OneLineText(const std::string& text) {
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      line += ' ';
+    } else {
+      line += text[i] == '\n' ? ' ' : text[i];
+    }
+  }
+  return line;
+}
+
 }  // namespace brenvik

@@ -18,4 +18,8 @@ class EKaruExtError : public std::runtime_error {
 // without a message gives the system's description of its code, or of the error kind.
 std::string FormatErrorText(const std::exception_ptr& error);
 
+// The text with every line break (CR LF, CR or LF) replaced by a blank, so that a server
+// reply stays on one log or result line.
+std::string OneLineText(const std::string& text);
+
 }  // namespace brenvik

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "extension/AsciiLower.h"
+
 namespace brenvik {
 
 namespace {
@@ -49,9 +51,7 @@ std::string_view TrimControls(std::string_view text) {
 std::string HeaderKey(std::string_view line) {
   const size_t colon = line.find(": ", 1);
   if (colon == std::string_view::npos) return {};
-  std::string key(line.substr(0, colon + 2));
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return key;
+  return AsciiLower(line.substr(0, colon + 2));
 }
 
 }  // namespace

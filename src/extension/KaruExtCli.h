@@ -48,11 +48,16 @@ class TKaruExtCli : public TKaruExtTask {
   void Detach() noexcept override;
 
   bool Completed() const noexcept { return completed_; }
+  // True while the check waits on purpose (for a retry, a free session or another check's
+  // answer): the time limit does not run then.
+  virtual bool Waiting() const noexcept { return false; }
+  // The time limit starts again (the check resumes after a wait).
+  void RestartClock() noexcept { StartTime = TClock::now(); }
 
   const std::u16string SrcLine;  // the line exactly as the host passed it
   int32_t VerifyErrorCode = -1;
   std::string VerifyErrorMessage = "Unknown error";
-  const TClock::time_point StartTime;
+  TClock::time_point StartTime;
 
  protected:
   // Closes the check's sockets and cancels its pending operations.

@@ -13,25 +13,6 @@
 
 namespace brenvik {
 
-namespace {
-
-// Line breaks of a server reply become blanks, so the reason stays on the result line.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  line.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      line += ' ';
-    } else {
-      line += text[i] == '\n' ? ' ' : text[i];
-    }
-  }
-  return line;
-}
-
-}  // namespace
-
 IKaruExtension* TKaruExtImpl::Create(IKaru* host) {
   // COM-style object: its life is governed by AddRef/Release, which frees it.
   auto* object = new TKaruExtImpl(host);
@@ -74,7 +55,15 @@ int32_t TKaruExtImpl::Release() noexcept {
   return count;
 }
 
-int32_t TKaruExtImpl::Initialize() noexcept { return KARU_S_OK; }
+int32_t TKaruExtImpl::Initialize() noexcept {
+  try {
+    FSMTPPolicy.Reset();
+    FMXGate.Reset();
+    FCatchAll.Reset();
+  } catch (...) {
+  }
+  return KARU_S_OK;
+}
 
 int32_t TKaruExtImpl::SetSetting(const char16_t* name, const char16_t* value) noexcept {
   try {
@@ -90,6 +79,8 @@ int32_t TKaruExtImpl::SetSetting(const char16_t* name, const char16_t* value) no
       accepted = FDNSRequest.ReadSetting(key, text);
     else if (view.starts_with("SMTPRequest."))
       accepted = FSMTPRequest.ReadSetting(key, text);
+    else if (view.starts_with("SMTPPolicy."))
+      accepted = FSMTPPolicy.ReadSetting(key, text);
     return accepted ? 0 : 1;
   } catch (...) {
     return 1;
@@ -254,7 +245,7 @@ void TKaruExtImpl::VerifyCompleted(const std::u16string& sourceLine, int32_t err
   }
   std::string suffix = ",ERROR";
   if (errorCode >= 0) suffix += '+';
-  suffix += std::to_string(errorCode) + ',' + OneLine(errorMessage);
+  suffix += std::to_string(errorCode) + ',' + OneLineText(errorMessage);
   FLM->VerifyCompleted((sourceLine + Utf8ToUtf16(suffix)).c_str(), errorCode);
 }
 
@@ -305,8 +296,24 @@ int32_t TKaruExtImpl::CheckTimeLimit(const TKaruExtSMTPRequest& settings) noexce
   return connect + 10;
 }
 
+void TKaruExtImpl::PollWaitingChecks() {
+  if (!FSMTPPolicy.CatchAll && FSMTPPolicy.RetryCount <= 0 && FSMTPPolicy.MXSessions <= 0) return;
+  // Collected first: a check that goes on or ends may leave the list. List order is start
+  // order, so the checks waiting longest get a free session first.
+  std::vector<std::shared_ptr<TKaruExtSMTPCli>> waiting;
+  {
+    std::lock_guard guard(cliLock_);
+    for (const auto& task : FCliList)
+      if (auto cli = std::dynamic_pointer_cast<TKaruExtSMTPCli>(task); cli && cli->Waiting())
+        waiting.push_back(std::move(cli));
+  }
+  const auto now = TKaruExtCli::TClock::now();
+  for (const auto& cli : waiting) cli->Poll(now, Terminated());
+}
+
 void TKaruExtImpl::AfterProcessMessages() {
   if (Terminated()) AbortRequests();
+  PollWaitingChecks();
   const auto limit = std::chrono::seconds(CheckTimeLimit(FSMTPRequest));
   const auto now = TKaruExtCli::TClock::now();
   // Collected first: timing a check out removes it from the list.
@@ -315,7 +322,7 @@ void TKaruExtImpl::AfterProcessMessages() {
     std::lock_guard guard(cliLock_);
     for (const auto& task : FCliList) {
       auto cli = std::dynamic_pointer_cast<TKaruExtCli>(task);
-      if (cli && std::chrono::duration_cast<std::chrono::seconds>(now - cli->StartTime) >= limit)
+      if (cli && !cli->Waiting() && std::chrono::duration_cast<std::chrono::seconds>(now - cli->StartTime) >= limit)
         expired.push_back(std::move(cli));
     }
   }

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "extension/CSVParser.h"
+#include "extension/CatchAllCache.h"
+#include "extension/MXGate.h"
 #include "extension/KaruExtDNSRequest.h"
 #include "shared/KaruExtHTTPRequest.h"
 #include "shared/KaruExtHTTPResponse.h"
+#include "shared/KaruExtSMTPPolicy.h"
 #include "shared/KaruExtSMTPRequest.h"
 #include "shared/KaruIntf.h"
 
@@ -72,6 +75,11 @@ class TKaruExtImpl final : public IKaruExtension {
   TKaruExtHTTPResponse FHTTPResponse;
   TKaruExtDNSRequest FDNSRequest;
   TKaruExtSMTPRequest FSMTPRequest;
+  // The run's policy for large lists and what the run has learnt so far; Initialize() puts
+  // them back to "off" and "nothing known".
+  TKaruExtSMTPPolicy FSMTPPolicy;
+  TMXGate FMXGate;
+  TCatchAllCache FCatchAll;
 
  private:
   explicit TKaruExtImpl(IKaru* host);
@@ -80,6 +88,8 @@ class TKaruExtImpl final : public IKaruExtension {
   // Parses the line; false (after the "Empty source line" log when `logIt`) when it has no
   // column. `firstColumn` gets the first column as UTF-8.
   void AbortRequests();
+  // Lets checks that wait under the run's policy go on (or end after a stop).
+  void PollWaitingChecks();
   bool ParseSource(const std::u16string& line, bool logIt, std::string& firstColumn);
   // Reports an error raised while a check was being started: logged, -3, result 1.
   int32_t StartFailed(const std::u16string& line, const std::exception_ptr& error);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extension/KaruExtSMTPCli.h"
 
+#include <asio/post.hpp>
+
 #include "extension/AsyncChecker.h"
 #include "extension/ErrorText.h"
 #include "extension/KaruExtImpl.h"
@@ -83,6 +85,7 @@ TKaruExtSMTPCli::TKaruExtSMTPCli(TKaruExtImpl* owner, std::u16string srcLine, st
 }
 
 const TKaruExtSMTPRequest& TKaruExtSMTPCli::Settings() const { return Owner()->FSMTPRequest; }
+const TKaruExtSMTPPolicy& TKaruExtSMTPCli::Policy() const { return Owner()->FSMTPPolicy; }
 
 void TKaruExtSMTPCli::LogLine(const std::string& text) const {
   if (Owner() && Settings().OutSMTPLog) Owner()->Log(text);
@@ -97,6 +100,24 @@ void TKaruExtSMTPCli::Guarded(TBody&& body) {
   }
 }
 
+void TKaruExtSMTPCli::BindClient() {
+  // Events reach the check only while it exists; a completed check ignores them.
+  const std::weak_ptr<TKaruExtTask> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<TKaruExtSMTPCli>(weak.lock()); };
+  SMTPCli->OnCommand = [this, self](const std::string& command) {
+    if (const auto alive = self()) LogLine("[" + Email + "] >> " + command);
+  };
+  SMTPCli->OnResponse = [this, self](const std::string& line) {
+    if (const auto alive = self()) LogLine("[" + Email + "] << " + line);
+  };
+  SMTPCli->OnRequestDone = [self](TSmtpRequest request, int32_t error) {
+    if (const auto alive = self()) alive->OnRequestDone(request, error);
+  };
+  SMTPCli->OnSocketTimeout = [self](TSocketTimeout kind) {
+    if (const auto alive = self()) alive->OnSocketTimeout(kind);
+  };
+}
+
 void TKaruExtSMTPCli::Start(const std::string& domain) {
   SMTPStep = smtpStepMXQuery;
   Guarded([&] {
@@ -107,24 +128,12 @@ void TKaruExtSMTPCli::Start(const std::string& domain) {
     FromDomain = std::move(sender.Domain);
     Proxy = sender.HasProxy ? std::move(sender.Proxy) : settings.GetSocksProxy();
 
-    // Events reach the check only while it exists; a completed check ignores them.
+    BindClient();
     const std::weak_ptr<TKaruExtTask> weak = weak_from_this();
-    auto self = [weak] { return std::static_pointer_cast<TKaruExtSMTPCli>(weak.lock()); };
-    SMTPCli->OnCommand = [this, self](const std::string& command) {
-      if (const auto alive = self()) LogLine("[" + Email + "] >> " + command);
-    };
-    SMTPCli->OnResponse = [this, self](const std::string& line) {
-      if (const auto alive = self()) LogLine("[" + Email + "] << " + line);
-    };
-    SMTPCli->OnRequestDone = [self](TSmtpRequest request, int32_t error) {
-      if (const auto alive = self()) alive->OnRequestDone(request, error);
-    };
-    SMTPCli->OnSocketTimeout = [self](TSocketTimeout kind) {
-      if (const auto alive = self()) alive->OnSocketTimeout(kind);
-    };
     DNSQuery.Send(Owner()->FDNSRequest.GetDNSServer(), Domain, kDnsTypeMX,
-                  [self](int32_t error, const TDnsMessage& answer) {
-                    if (const auto alive = self()) alive->OnMXAnswer(error, answer);
+                  [weak](int32_t error, const TDnsMessage& answer) {
+                    if (const auto alive = std::static_pointer_cast<TKaruExtSMTPCli>(weak.lock()))
+                      alive->OnMXAnswer(error, answer);
                   });
   });
 }
@@ -149,22 +158,168 @@ void TKaruExtSMTPCli::OnMXAnswer(int32_t error, const TDnsMessage& answer) {
 
 void TKaruExtSMTPCli::NextStep(bool ok) {
   if (Completed()) return;
-  if (!ok) {
-    Complete();
-    return;
-  }
+  if (!ok) return Failed();
   const TSMTPHeloType helo = Settings().HeloType;
   switch (SMTPStep) {
-    case smtpStepMXQuery: return RunStep(smtpStepConnect);
+    case smtpStepMXQuery: return Connect();
     case smtpStepConnect: return RunStep(helo == heloIP || helo == ehloIP ? smtpStepGetIP : smtpStepHelo);
     case smtpStepGetIP: return RunStep(smtpStepHelo);
     case smtpStepHelo: return RunStep(smtpStepMailFrom);
     case smtpStepMailFrom: return RunStep(smtpStepRcptTo);
-    case smtpStepRcptTo:
+    case smtpStepRcptTo: return Accepted();
+    case smtpStepCatchAllProbe:
       if (Settings().Quit) return RunStep(smtpStepQuit);
-      return Complete();
-    default: return Complete();
+      return Finish();
+    default: return Finish();
   }
+}
+
+void TKaruExtSMTPCli::Connect() {
+  if (!EnterMX()) {
+    wait_ = TWait::MX;  // Poll goes on once the host has a free session
+    return;
+  }
+  RunStep(smtpStepConnect);
+}
+
+bool TKaruExtSMTPCli::EnterMX() {
+  const int32_t limit = Policy().MXSessions;
+  if (limit <= 0 || holdsMX_) return true;
+  holdsMX_ = Owner()->FMXGate.TryEnter(MX, limit, TClock::now());
+  return holdsMX_;
+}
+
+void TKaruExtSMTPCli::LeaveMX() noexcept {
+  if (!holdsMX_) return;
+  holdsMX_ = false;
+  if (Owner()) Owner()->FMXGate.Leave(MX);
+}
+
+void TKaruExtSMTPCli::Poll(TClock::time_point now, bool terminated) {
+  if (Completed() || wait_ == TWait::None) return;
+  if (terminated) {
+    const bool decided = wait_ == TWait::CatchAll;
+    wait_ = TWait::None;
+    if (decided) return Complete();
+    Discard();
+    if (Owner()) Owner()->RemoveCli(this);
+    return;
+  }
+  if (wait_ == TWait::CatchAll || (wait_ == TWait::Retry && now < retryAt_)) return;
+  if (!EnterMX()) {
+    wait_ = TWait::MX;
+    return;
+  }
+  wait_ = TWait::None;
+  RestartClock();
+  RunStep(smtpStepConnect);
+}
+
+void TKaruExtSMTPCli::Failed() {
+  if (Deferred()) return;
+  if (SMTPStep == smtpStepQuit) return Finish();  // a failing QUIT keeps the result
+  Complete();
+}
+
+bool TKaruExtSMTPCli::Deferred() {
+  const int32_t retries = Policy().RetryCount;
+  if (!temporary_ || attempts_ >= retries || Owner()->Terminated()) return false;
+  ++attempts_;
+  temporary_ = false;
+  const int32_t delay = std::max(Policy().RetryDelay, 0);
+  LogLine("[" + Email + "] Temporary failure, retry " + std::to_string(attempts_) + " of " + std::to_string(retries) +
+          " in " + std::to_string(delay) + " s: " + VerifyErrorMessage);
+  CloseConnections();
+  // A fresh client for the next attempt: the old one has forgotten its events.
+  SMTPCli = TKaruSMTPCli::Create(*context_);
+  SMTPCli->TimeoutConnect = Settings().TimeoutConnect;
+  SMTPCli->TimeoutIdle = Settings().TimeoutIdle;
+  BindClient();
+  VerifyErrorCode = -1;
+  VerifyErrorMessage = "Unknown error";
+  retryAt_ = TClock::now() + std::chrono::seconds(delay);
+  wait_ = TWait::Retry;
+  return true;
+}
+
+void TKaruExtSMTPCli::Accepted() {
+  if (Policy().CatchAll && VerifyErrorCode == 0) {
+    TCatchAllCache& cache = Owner()->FCatchAll;
+    switch (const TCatchAll state = cache.State(Domain)) {
+      case TCatchAll::Unknown:
+        cache.BeginProbe(Domain);
+        probing_ = true;
+        return RunStep(smtpStepCatchAllProbe);
+      case TCatchAll::Probing: awaitProbe_ = true; break;
+      default: ApplyCatchAll(state);
+    }
+  }
+  if (Settings().Quit) return RunStep(smtpStepQuit);
+  Finish();
+}
+
+void TKaruExtSMTPCli::Finish() {
+  if (awaitProbe_ && VerifyErrorCode == 0) return Park();
+  Complete();
+}
+
+void TKaruExtSMTPCli::Park() {
+  CloseConnections();
+  const std::weak_ptr<TKaruExtTask> weak = weak_from_this();
+  const bool waiting = Owner()->FCatchAll.AddWaiter(Domain, [weak](TCatchAll state) {
+    const auto alive = std::static_pointer_cast<TKaruExtSMTPCli>(weak.lock());
+    if (!alive || alive->Completed() || alive->wait_ != TWait::CatchAll) return;
+    alive->wait_ = TWait::None;
+    alive->ApplyCatchAll(state);
+    alive->Complete();
+  });
+  if (waiting) {
+    wait_ = TWait::CatchAll;
+    return;
+  }
+  ApplyCatchAll(Owner()->FCatchAll.State(Domain));  // the probe ended in the meantime
+  Complete();
+}
+
+void TKaruExtSMTPCli::ApplyCatchAll(TCatchAll state) {
+  if (state != TCatchAll::Yes || VerifyErrorCode != 0) return;
+  VerifyErrorCode = kVerifyCatchAll;
+  VerifyErrorMessage = "catch-all";
+}
+
+void TKaruExtSMTPCli::OnProbeDone(int32_t error, const std::string& reply) {
+  // Accepted: any mailbox is; refused for good: the domain checks its mailboxes; anything
+  // else (greylisting, a lost connection) tells nothing, and a later address asks again.
+  std::optional<bool> catchAll;
+  if (error == 0)
+    catchAll = true;
+  else if (error >= 500 && error <= 599)
+    catchAll = false;
+  const TCatchAll state = !catchAll ? TCatchAll::Unknown : *catchAll ? TCatchAll::Yes : TCatchAll::No;
+  LogLine("[" + Email + "] Catch-all (" + Domain + "): " + (!catchAll ? "unknown, " + reply : *catchAll ? "yes" : "no"));
+  probing_ = false;
+  ApplyCatchAll(state);
+  for (auto& waiter : Owner()->FCatchAll.EndProbe(Domain, catchAll))
+    asio::post(*context_, [waiter = std::move(waiter), state] { waiter(state); });
+  NextStep(true);
+}
+
+void TKaruExtSMTPCli::AbandonProbe() noexcept {
+  if (!probing_) return;
+  probing_ = false;
+  if (!Owner()) return;
+  try {
+    for (auto& waiter : Owner()->FCatchAll.EndProbe(Domain, std::nullopt))
+      asio::post(*context_, [waiter = std::move(waiter)] { waiter(TCatchAll::Unknown); });
+  } catch (...) {
+  }
+}
+
+void TKaruExtSMTPCli::NoteBlockReply(int32_t error, const std::string& reply) {
+  if (!Policy().IsBlockReply(error, reply)) return;
+  const int32_t pause = std::max(Policy().BlockPause, 0);
+  if (Owner()->FMXGate.Pause(MX, std::chrono::seconds(pause), TClock::now()))
+    Owner()->Log("MX " + MX + " paused for " + std::to_string(pause) + " s after: " + OneLineText(reply));
 }
 
 void TKaruExtSMTPCli::RunStep(TSMTPStep step) {
@@ -213,6 +368,10 @@ void TKaruExtSMTPCli::DoStep(TSMTPStep step) {
     case smtpStepQuit:
       SMTPCli->Quit();
       break;
+    case smtpStepCatchAllProbe:
+      SMTPCli->RcptName = {Owner()->FCatchAll.ProbeLocalPart() + "@" + Domain};
+      SMTPCli->RcptTo();
+      break;
     default:
       Complete();
   }
@@ -246,6 +405,10 @@ void TKaruExtSMTPCli::OnRequestDone(TSmtpRequest request, int32_t error) {
     }
     LogLine("[" + Email + "] " + SmtpRequestName(request) + detail + ": " +
             (error == 0 ? reply : "ERROR " + std::to_string(error)));
+    if (SMTPStep == smtpStepCatchAllProbe) return OnProbeDone(error, reply);
+    NoteBlockReply(error, reply);
+    const bool temporaryReply = (request == smtpConnect || request == smtpRcptTo) && error >= 400 && error <= 499;
+    temporary_ = error != 0 && VerifyErrorCode == -1 && (temporaryReply || Policy().IsBlockReply(error, reply));
 
     // Only the first failure counts: a failing QUIT does not spoil an accepted recipient.
     if (request == smtpRcptTo && error == 0) {
@@ -265,8 +428,11 @@ void TKaruExtSMTPCli::OnRequestDone(TSmtpRequest request, int32_t error) {
 void TKaruExtSMTPCli::OnSocketTimeout(TSocketTimeout kind) {
   if (Completed()) return;
   const char* text = kind == TSocketTimeout::Connect ? "Connect timeout" : "Idle timeout";
-  VerifyErrorCode = 10060;
-  VerifyErrorMessage = text;
+  // A probe that times out tells nothing about the domain; the address stays accepted.
+  if (SMTPStep != smtpStepCatchAllProbe) {
+    VerifyErrorCode = 10060;
+    VerifyErrorMessage = text;
+  }
   LogLine("[" + Email + "] " + text);
   SMTPCli->Abort();  // its request ends with an error, which completes the check
 }
@@ -274,6 +440,8 @@ void TKaruExtSMTPCli::OnSocketTimeout(TSocketTimeout kind) {
 void TKaruExtSMTPCli::CloseConnections() noexcept {
   DNSQuery.Cancel();
   SMTPCli->Close();
+  LeaveMX();
+  AbandonProbe();
 }
 
 }  // namespace brenvik

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "extension/CatchAllCache.h"
 #include "extension/DnsQuery.h"
 #include "extension/KaruExtCli.h"
 #include "extension/KaruSMTPCli.h"
+#include "shared/KaruExtSMTPPolicy.h"
 #include "shared/KaruExtSMTPRequest.h"
 
 namespace brenvik {
@@ -22,7 +24,8 @@ enum TSMTPStep {
   smtpStepMailFrom,
   smtpStepRcptTo,
   smtpStepQuit,
-  smtpStepDone
+  smtpStepDone,
+  smtpStepCatchAllProbe  // a second RCPT TO with a made-up mailbox of the same domain
 };
 
 // One sender entry split into its parts: "address", "address:domain", "address:domain:proxy"
@@ -58,6 +61,12 @@ class TKaruExtSMTPCli final : public TKaruExtCli {
 
   void NextStep(bool ok) override;
   void SetDoneStep() override { SMTPStep = smtpStepDone; }
+  bool Waiting() const noexcept override { return wait_ != TWait::None; }
+  // Called after every pump while the run's policy is in force: a check waiting for its
+  // retry or for a free session of its MX host goes on when it may. After a stop the waiting
+  // check ends: one that waits for a catch-all answer reports its result, the others are
+  // dropped unreported (their lines were never decided).
+  void Poll(TClock::time_point now, bool terminated);
 
   TSMTPStep SMTPStep = smtpStepInitialized;
   const std::string Email;
@@ -72,7 +81,21 @@ class TKaruExtSMTPCli final : public TKaruExtCli {
 
  private:
   const TKaruExtSMTPRequest& Settings() const;
+  const TKaruExtSMTPPolicy& Policy() const;
   void LogLine(const std::string& text) const;  // with OutSMTPLog only
+  void BindClient();
+  void Connect();
+  bool EnterMX();
+  void LeaveMX() noexcept;
+  void Failed();
+  bool Deferred();
+  void Accepted();
+  void Finish();
+  void Park();
+  void ApplyCatchAll(TCatchAll state);
+  void OnProbeDone(int32_t error, const std::string& reply);
+  void AbandonProbe() noexcept;
+  void NoteBlockReply(int32_t error, const std::string& reply);
   void RunStep(TSMTPStep step);
   void DoStep(TSMTPStep step);
   void OnMXAnswer(int32_t error, const TDnsMessage& answer);
@@ -86,6 +109,17 @@ class TKaruExtSMTPCli final : public TKaruExtCli {
   TDnsQuery DNSQuery;
   std::shared_ptr<TKaruSMTPCli> SMTPCli;
   std::string localIP_;
+
+  // The run's policy at work: what the check waits for, its retries, its MX session slot and
+  // its part in the catch-all probe of its domain.
+  enum class TWait { None, Retry, MX, CatchAll };
+  TWait wait_ = TWait::None;
+  TClock::time_point retryAt_{};
+  int32_t attempts_ = 0;
+  bool temporary_ = false;   // the failure just recorded may go away if tried later
+  bool holdsMX_ = false;
+  bool probing_ = false;     // this check probes its domain
+  bool awaitProbe_ = false;  // accepted while another check probes the domain
 };
 
 }  // namespace brenvik

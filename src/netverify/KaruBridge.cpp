@@ -3,6 +3,7 @@
 
 #include "engine/MailListUtils.h"
 #include "netverify/ExtensionHost.h"
+#include "shared/KaruExtSMTPPolicy.h"
 #include "shared/KaruText.h"
 
 namespace brenvik {
@@ -58,9 +59,13 @@ int32_t TKaruBridge::WriteOutput(const char16_t* line) noexcept {
 
 int32_t TKaruBridge::VerifyCompleted(const char16_t* sourceLine, int32_t errorCode) noexcept {
   ActiveSessions.fetch_sub(1, std::memory_order_acq_rel);
+  CompletedChecks.fetch_add(1, std::memory_order_relaxed);
   try {
     const std::string text = Utf16ToUtf8(sourceLine);
-    if (errorCode == 0) {
+    if (errorCode == kVerifyCatchAll && engine_.OutFile3->IsOpen()) {
+      engine_.OutFile3->WriteLine(text);
+      engine_.OutFile3->Flush();
+    } else if (errorCode == 0 || errorCode == kVerifyCatchAll) {  // catch-all: accepted all the same
       engine_.AppendOutLine(text.data(), text.size());
       engine_.FlushOutBuffer();
       if (engine_.OutFile->IsOpen()) engine_.OutFile->Flush();

@@ -49,6 +49,8 @@ class TKaruBridge final : public IKaru {
 
   // Checks admitted and not yet completed; VerifyCompleted counts down.
   std::atomic<int32_t> ActiveSessions{0};
+  // Checks completed since the run began (for the rate); VerifyCompleted counts up.
+  std::atomic<uint64_t> CompletedChecks{0};
 
   // The engine's settings records for "Call API" (sent with SetExtSettings).
   TKaruExtHTTPRequest HTTPRequest;

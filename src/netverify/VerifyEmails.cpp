@@ -7,8 +7,13 @@
 
 #include "engine/MailListUtils.h"
 #include "engine/WorkFiles.h"
+#include "engine/Errors.h"
+#include "netverify/CheckRate.h"
 #include "netverify/KaruBridge.h"
+#include "netverify/ResumeSkipList.h"
+#include "netverify/SmtpSelfCheck.h"
 #include "netverify/StatusClock.h"
+#include "shared/KaruExtSMTPPolicy.h"
 #include "shared/KaruText.h"
 
 namespace brenvik {
@@ -37,31 +42,42 @@ TFileName NumberedName(const TFileName& pattern, size_t number) {
 // written through the engine's output protocol (a work file put in place when the file is
 // done; a file that existed before keeps its content after a stop and goes to ".bak" after a
 // success).
+//
+// A continued run (`append`) writes straight into the files instead, after what they hold, so
+// that a stop or a crash keeps every line decided so far.
 class TNumberedOutput {
  public:
-  TNumberedOutput(TMailListUtils& engine, TOutFile& file, TFileName pattern)
-      : engine_(engine), file_(file), pattern_(std::move(pattern)) {}
+  TNumberedOutput(TMailListUtils& engine, TOutFile& file, TFileName pattern, bool append)
+      : engine_(engine), file_(file), pattern_(std::move(pattern)), append_(append) {}
+
+  // The file for input `number`; empty when the output is not wanted.
+  TFileName NameFor(size_t number) const { return pattern_.empty() ? TFileName() : NumberedName(pattern_, number); }
 
   // Opens the file for input `number` unless it is the open one; the previous file, complete,
   // is put in place first. `flush` writes what is still buffered for the open file.
   void Select(size_t number, const std::function<void()>& flush) {
     if (pattern_.empty()) return;
     const TFileName name = NumberedName(pattern_, number);
-    if (target_ && target_->Target() == name) return;
-    if (target_) {
+    if (file_.IsOpen() && current_ == name) return;
+    if (file_.IsOpen()) {
       flush();
       file_.Close();
-      target_->Commit();
+      if (target_) target_->Commit();
     }
-    target_.emplace(TOutputTarget::WithBackup(name, engine_.RemoveBackupFiles));
-    file_.Open(target_->WorkName());
+    current_ = name;
+    if (append_) {
+      file_.Open(name, true, true);
+    } else {
+      target_.emplace(TOutputTarget::WithBackup(name, engine_.RemoveBackupFiles));
+      file_.Open(target_->WorkName());
+    }
     engine_.AddActiveOutput(name);
   }
 
   // Closes the open file and puts it in place (after a stop: by the stop rule).
   void Finish(bool stopped) {
+    if (file_.IsOpen()) file_.Close();
     if (!target_) return;
-    file_.Close();
     if (stopped)
       target_->Stopped();
     else
@@ -83,6 +99,8 @@ class TNumberedOutput {
   TMailListUtils& engine_;
   TOutFile& file_;
   const TFileName pattern_;
+  const bool append_;
+  TFileName current_;
   std::optional<TOutputTarget> target_;
 };
 
@@ -113,12 +131,24 @@ class TCheckerScope {
   bool ok_ = false;
 };
 
+// What a run adds to the plain line-by-line checks when its switches are on.
+struct TRunExtras {
+  TResumeSkipList* Skip = nullptr;  // lines decided by an earlier run
+  TCheckRate* Rate = nullptr;       // rate and time left in the status text
+  bool WaitForAll = false;          // checks may wait on purpose: the final wait has no limit
+};
+
 // The checks of one input file: admission by the session limit, then the wait for the last
 // ones.
 class TVerifySource {
  public:
-  TVerifySource(TMailListUtils& engine, IKaruExtension& extension, IKaruExtension::TChecker checker)
-      : engine_(engine), extension_(extension), checker_(checker), active_(engine.Karu->ActiveSessions) {}
+  TVerifySource(TMailListUtils& engine, IKaruExtension& extension, IKaruExtension::TChecker checker,
+                const TRunExtras& extras)
+      : engine_(engine),
+        extension_(extension),
+        checker_(checker),
+        active_(engine.Karu->ActiveSessions),
+        extras_(extras) {}
 
   void Run(const TFileName& input) {
     active_.store(0);
@@ -133,11 +163,15 @@ class TVerifySource {
  private:
   // One line: waits for a free session, then starts its check. Returns true to stop reading.
   bool Line(std::string_view text) {
+    // Utf8ToUtf16 takes bytes that are not UTF-8 as Windows-1252 characters.
+    const std::u16string line = Utf8ToUtf16(text);
+    const bool skip = extras_.Skip && extras_.Skip->Take(Utf16ToUtf8(line));  // compared as written
+    if (extras_.Rate) extras_.Rate->LineRead(text.size() + 1, !skip);
+    if (skip) return engine_.Process->Terminated();
     if (!Admit()) return true;
     ++processed_;
     ShowProgress(active_.load());
-    // Utf8ToUtf16 takes bytes that are not UTF-8 as Windows-1252 characters.
-    if (extension_.StartEmailCheck(Utf8ToUtf16(text).c_str()) != 0) {
+    if (extension_.StartEmailCheck(line.c_str()) != 0) {
       engine_.Process->Terminate(true);  // a line without an address ends the run
       return true;
     }
@@ -166,6 +200,9 @@ class TVerifySource {
 
   // Pumps until every check of the file has ended. After a stop, or when the checks run too
   // long, the extension is told to stop; some time after that the wait ends in any case.
+  // Checks that wait on purpose (retries, sessions per MX host, catch-all answers) would be
+  // cut off by "too long" and their lines lost: then only a stop ends the wait early, and the
+  // extension's own time limit still bounds every running check.
   void WaitIdle() {
     int32_t shown = active_.load();
     ShowSessions(shown);
@@ -173,7 +210,8 @@ class TVerifySource {
     std::optional<TClock::time_point> terminated;
     while (!extension_.IsIdle()) {
       const auto now = TClock::now();
-      if (!terminated && (engine_.Process->Terminated() || now - begin >= kIdleWaitLimit)) {
+      const bool tooLong = !extras_.WaitForAll && now - begin >= kIdleWaitLimit;
+      if (!terminated && (engine_.Process->Terminated() || tooLong)) {
         extension_.Terminate();
         terminated = now;
       }
@@ -186,17 +224,23 @@ class TVerifySource {
 
   void ShowProgress(int32_t active) {
     engine_.Process->SetMessage("[" + ClockText() + "] SMTP sessions: " + std::to_string(active) +
-                                    ", processed emails: " + std::to_string(processed_),
+                                    ", processed emails: " + std::to_string(processed_) + RateText(active),
                                 false);
   }
   void ShowSessions(int32_t active) {
-    engine_.Process->SetMessage("[" + ClockText() + "] SMTP sessions: " + std::to_string(active), false);
+    engine_.Process->SetMessage("[" + ClockText() + "] SMTP sessions: " + std::to_string(active) + RateText(active),
+                                false);
+  }
+  std::string RateText(int32_t active) const {
+    if (!extras_.Rate) return std::string();
+    return extras_.Rate->Text(engine_.Karu->CompletedChecks.load(), active, TClock::now());
   }
 
   TMailListUtils& engine_;
   IKaruExtension& extension_;
   IKaruExtension::TChecker checker_;
   std::atomic<int32_t>& active_;
+  const TRunExtras extras_;
   uint64_t processed_ = 0;
 };
 
@@ -216,6 +260,60 @@ void SendSettings(const TVerifyEmailsSettings& verify, IKaruExtension& extension
   send("SMTPRequest.TimeoutConnect", std::to_string(verify.TimeoutConnect));
   send("SMTPRequest.TimeoutIdle", std::to_string(verify.TimeoutIdle));
   send("SMTPRequest.OutFailReason", BoolText(verify.OutFailReason));
+  // Only a run that uses them sends the policy keys: without them the extension checks as it
+  // always did (Initialize has switched them off).
+  if (!verify.CatchAllCheck && !verify.RetryTemporary && !verify.LimitPerMX) return;
+  TKaruExtSMTPPolicy policy;
+  policy.CatchAll = verify.CatchAllCheck;
+  policy.RetryCount = verify.RetryTemporary ? std::max(verify.RetryCount, 0) : 0;
+  policy.RetryDelay = std::max(verify.RetryDelay, 0);
+  policy.MXSessions = verify.LimitPerMX ? std::max(verify.MXSessions, 1) : 0;
+  policy.BlockPause = std::max(verify.BlockPause, 0);
+  policy.SetBlockExpressions(verify.BlockExpressions);
+  policy.SetExtSettings(&extension);
+}
+
+// The start-up test of outgoing SMTP connections; raises the reason when they do not get
+// through, before any output is touched.
+void RunSelfCheck(TMailListUtils& engine) {
+  const TVerifyEmailsSettings& verify = engine.Verify;
+  if (!verify.SocksProxies.empty()) {
+    engine.Process->Log("Port 25 self-check skipped: the checks go through SOCKS proxies.");
+    return;
+  }
+  engine.Process->SetMessage("Port 25 self-check...", false);
+  TSmtpSelfCheckRequest request;
+  request.Host = verify.SelfCheckHost;
+  if (request.Host.empty() && !engine.InputFiles.empty()) request.Domain = FirstDomainOf(engine.InputFiles.front().Name);
+  request.DNSServers = verify.DNSServers;
+  request.TimeoutMs = std::max(verify.TimeoutConnect, 1) * 1000;
+  request.StopFd = engine.Process->StopEvent().Fd();
+  const std::string failure = SmtpSelfCheck(request);
+  if (!failure.empty()) throw EBrenvikError(failure);
+}
+
+// The lines of the files an input's results go to, read again whenever those names change.
+class TResumeState {
+ public:
+  void Prepare(std::vector<TFileName> names) {
+    if (names == names_) return;
+    names_ = std::move(names);
+    skip_.Clear();
+    for (const auto& name : names_)
+      if (!name.empty()) skip_.AddFile(name);
+  }
+  TResumeSkipList* List() { return &skip_; }
+
+ private:
+  std::vector<TFileName> names_;
+  TResumeSkipList skip_;
+};
+
+uint64_t TotalSize(const std::vector<TInputFile>& inputs) {
+  uint64_t total = 0;
+  for (const auto& input : inputs)
+    if (FileExists(input.Name)) total += FileSize(input.Name);
+  return total;
 }
 
 }  // namespace
@@ -227,29 +325,46 @@ void TMailListUtils::VerifyEmails(TMLThread* thread, IProcessOwner* owner) {
       Process->SetMessage("Extension is not loaded.", true);
       return std::string();
     }
+    if (Verify.SelfCheck) RunSelfCheck(*this);
     SendSettings(Verify, *extension);
-    TNumberedOutput good(*this, *OutFile, OutputFile);
-    TNumberedOutput failed(*this, *OutFile2, Verify.FailedFile);
+    const bool append = Verify.ContinuePrevious;
+    TNumberedOutput good(*this, *OutFile, OutputFile, append);
+    TNumberedOutput failed(*this, *OutFile2, Verify.FailedFile, append);
+    TNumberedOutput catchAll(*this, *OutFile3, Verify.CatchAllCheck ? Verify.CatchAllFile : TFileName(), append);
+    TResumeState resume;
+    TCheckRate rate;
+    TRunExtras extras;
+    extras.Rate = Verify.ShowRate ? &rate : nullptr;
+    extras.WaitForAll = Verify.RetryTemporary || Verify.LimitPerMX || Verify.CatchAllCheck;
+    if (extras.Rate) rate.Begin(TotalSize(InputFiles), TClock::now());
+    Karu->CompletedChecks.store(0);
     OutLength = 0;
     try {
       for (size_t i = 0; i < InputFiles.size() && !Process->Terminated(); ++i) {
+        if (append) {
+          resume.Prepare({good.NameFor(i + 1), failed.NameFor(i + 1), catchAll.NameFor(i + 1)});
+          extras.Skip = resume.List();
+        }
         good.Select(i + 1, [this] { FlushOutBuffer(); });
         failed.Select(i + 1, [] {});  // failed lines are written as they come
+        catchAll.Select(i + 1, [] {});
         TCheckerScope checker(*Process, *extension);
         if (!checker.Ok()) {
           Process->Log("AsyncCheckInit failed");
           break;
         }
-        TVerifySource(*this, *extension, checker.Get()).Run(InputFiles[i].Name);
+        TVerifySource(*this, *extension, checker.Get(), extras).Run(InputFiles[i].Name);
       }
       Karu->RethrowPendingError();
       FlushOutBuffer();
       good.Finish(Process->Terminated());
       failed.Finish(Process->Terminated());
+      catchAll.Finish(Process->Terminated());
     } catch (...) {
       OutLength = 0;
       good.Abandon();
       failed.Abandon();
+      catchAll.Abandon();
       throw;
     }
     return std::string();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/FileOps.h"
 #include "shared/KaruExtSMTPRequest.h"
@@ -25,6 +26,22 @@ struct TVerifyEmailsSettings {
   bool LogProxyUsage = false;
   bool OutFailReason = false;
   TFileName FailedFile;  // empty: failed lines are dropped
+
+  // Switches for large lists; each is off by default, and with all of them off a run behaves
+  // as described above. The numbers are the values once a switch is on.
+  bool CatchAllCheck = false;  // probe every domain once with a made-up mailbox
+  TFileName CatchAllFile;      // empty: accepted addresses of catch-all domains go with the good ones
+  bool RetryTemporary = false; // retry lines refused with 4xx (greylisting) within the run
+  int32_t RetryDelay = 300;    // seconds before a retry
+  int32_t RetryCount = 3;      // retries after the first attempt
+  bool LimitPerMX = false;     // Parallel Sessions also per MX host; block replies pause the MX
+  int32_t MXSessions = 5;
+  int32_t BlockPause = 300;    // seconds an MX rests after a block reply
+  TLineList BlockExpressions = {"blocked", "blocklist", "too many connections"};
+  bool ContinuePrevious = false;  // skip lines already in the output, failed or catch-all file
+  bool ShowRate = false;          // checks per second and time left after the sessions text
+  bool SelfCheck = false;         // test outgoing port 25 before the first line
+  std::string SelfCheckHost;      // host[:port]; empty: the first MX of the first domain
 };
 
 }  // namespace brenvik

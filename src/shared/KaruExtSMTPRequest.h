@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <memory>
-
+#include "shared/CaselessPatterns.h"
 #include "shared/KaruExtRecord.h"
-
-struct pcre2_real_code_8;
 
 namespace brenvik {
 
@@ -53,20 +50,16 @@ class TKaruExtSMTPRequest final : public TKaruExtRecord {
   // Replaces the no-mailbox expressions: every non-empty line is compiled as a
   // case-insensitive regular expression. A line that does not compile is left out and makes
   // the result false; the others are kept.
-  bool SetNoMailboxExpressions(const TLineList& lines);
-  const TLineList& NoMailboxExpressions() const noexcept { return noMailboxLines_; }
+  bool SetNoMailboxExpressions(const TLineList& lines) { return noMailbox_.Set(lines); }
+  const TLineList& NoMailboxExpressions() const noexcept { return noMailbox_.Lines(); }
   // True when any no-mailbox expression matches somewhere in `text`. Thread-safe.
-  bool IsNoMailbox(std::string_view text) const;
+  bool IsNoMailbox(std::string_view text) const { return noMailbox_.Matches(text); }
 
   bool ReadSetting(std::string_view name, std::string_view value) override;
   TSettingPairs Settings() const override;
 
  private:
-  struct TCodeFree {
-    void operator()(pcre2_real_code_8* code) const noexcept;
-  };
-  TLineList noMailboxLines_;
-  std::vector<std::unique_ptr<pcre2_real_code_8, TCodeFree>> noMailboxCodes_;
+  TCaselessPatterns noMailbox_;
 };
 
 }  // namespace brenvik

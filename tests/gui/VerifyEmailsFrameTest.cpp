@@ -87,6 +87,48 @@ TEST_F(VerifyEmailsFrameTest, ListsAndStartRules) {
   EXPECT_EQ(settings.SocksProxies, (TLineList{"127.0.0.9:1080"}));
 }
 
+TEST_F(VerifyEmailsFrameTest, LargeListSwitchesAreOffUntilTickedAndReachTheEngine) {
+  test::WriteFile(Path("in.txt"), "a@a.test\n");
+  AddInputFile(Path("in.txt"));
+  SetText("txtOutputFileName", QString::fromStdString(Path("good.txt").string()));
+  AddEntry("boxDNSServers", kDns);
+  AddEntry("boxFromAddresses", "checker@from.test");
+  TVerifyEmailsSettings settings;
+  page_->FillSettings(settings);
+  EXPECT_FALSE(settings.CatchAllCheck || settings.RetryTemporary || settings.LimitPerMX || settings.ContinuePrevious ||
+               settings.ShowRate || settings.SelfCheck);
+  EXPECT_FALSE(Find<QLineEdit>("txtRetryDelay")->isEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("chkSaveCatchAll")->isEnabled());
+
+  // A catch-all file ticked without a name keeps Start off.
+  Find<QCheckBox>("chkCatchAll")->setChecked(true);
+  Find<QCheckBox>("chkSaveCatchAll")->setChecked(true);
+  EXPECT_FALSE(page_->IsStartEnabled());
+  SetText("txtCatchAllFileName", QString::fromStdString(Path("catchall.txt").string()));
+  EXPECT_TRUE(page_->IsStartEnabled());
+
+  for (const char* box : {"chkRetryTemporary", "chkLimitPerMX", "chkContinuePrevious", "chkShowRate", "chkSelfCheck"})
+    Find<QCheckBox>(box)->setChecked(true);
+  SetText("txtRetryDelay", "2");
+  SetText("txtMXSessions", "7");
+  SetText("txtSelfCheckHost", " 127.0.0.9:2525 ");
+  Find<QPlainTextEdit>("memBlockExpressions")->setPlainText("blocked\n\nspamhaus\n");
+  page_->FillSettings(settings);
+  EXPECT_TRUE(settings.CatchAllCheck && settings.RetryTemporary && settings.LimitPerMX && settings.ContinuePrevious &&
+              settings.ShowRate && settings.SelfCheck);
+  EXPECT_EQ(settings.RetryDelay, 2);
+  EXPECT_EQ(settings.RetryCount, 3);
+  EXPECT_EQ(settings.MXSessions, 7);
+  EXPECT_EQ(settings.BlockPause, 300);
+  EXPECT_EQ(settings.BlockExpressions, (TLineList{"blocked", "spamhaus"}));
+  EXPECT_EQ(settings.SelfCheckHost, "127.0.0.9:2525");
+
+  // Numbers that are not whole numbers refuse the start.
+  SetText("txtMXSessions", "0");
+  EXPECT_FALSE(page_->Start(nullptr, false, true));
+  EXPECT_NE(prompter_.LastMessage().toStdString().find("sessions per MX host"), std::string::npos);
+}
+
 TEST_F(VerifyEmailsFrameTest, StartChecksTheAddresses) {
   ASSERT_TRUE(window_->Engine().Karu->ExtensionLoaded()) << ExtensionHost().LoadError();
   test::TDnsmasq dns(kDns, {"--mx-host=a.test," + std::string(kPostfix) + ",10"});

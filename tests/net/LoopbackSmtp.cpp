@@ -70,7 +70,7 @@ bool TcpAccepts(const std::string& address, uint16_t port, int milliseconds) {
 }
 
 TPostfix::TPostfix(std::string address, const std::filesystem::path& dir, const std::vector<std::string>& mailboxes,
-                   const std::string& onlyClient)
+                   const std::string& onlyClient, const std::string& extraConfig)
     : address_(std::move(address)) {
   LoopbackAddress(address_, 25);  // refuses anything outside 127.0.0.0/8
   const passwd* postfix = getpwnam("postfix");
@@ -117,6 +117,7 @@ TPostfix::TPostfix(std::string address, const std::filesystem::path& dir, const 
   } else {
     main += "mynetworks = 127.0.0.0/8\n";
   }
+  main += extraConfig;
   WriteText(dir / "main.cf", main);
   WriteText(dir / "master.cf", address_ + ":smtp inet n - n - - smtpd\n"
                                "rewrite unix - - n - - trivial-rewrite\n"
@@ -155,6 +156,19 @@ TSmtpSink::TSmtpSink(std::string address, const std::vector<std::string>& option
 }
 
 TSmtpSink::~TSmtpSink() { StopChild(pid_); }
+
+TPostgrey::TPostgrey(std::string address, uint16_t port, const std::filesystem::path& dir, int delaySeconds) {
+  LoopbackAddress(address, port);
+  if (access("/usr/sbin/postgrey", X_OK) != 0) throw std::runtime_error("postgrey is not installed (package postgrey)");
+  std::filesystem::create_directories(dir);
+  pid_ = SpawnChild({"/usr/sbin/postgrey", "--inet=" + address + ":" + std::to_string(port), "--dbdir=" + dir.string(),
+                     "--delay=" + std::to_string(delaySeconds), "--user=root", "--group=root",
+                     "--pidfile=" + (dir / "pid").string()},
+                    true);
+  WaitForServer(pid_, "postgrey", address, port);
+}
+
+TPostgrey::~TPostgrey() { StopChild(pid_); }
 
 TSocksServer::TSocksServer(std::string address, uint16_t port, const std::string& sourceAddress,
                            const std::string& user, const std::string& password) {

@@ -17,12 +17,14 @@ bool TcpAccepts(const std::string& address, uint16_t port, int milliseconds = 20
 // A Postfix mail system with its own configuration and queue under `dir`, its smtpd listening
 // on port 25 of `address`. It accepts the recipients listed in `mailboxes` (domains taken from
 // them) and refuses other recipients of those domains with 550 5.1.1. With `onlyClient` set,
-// recipients are refused (554) to every client but that source address. The constructor
-// returns once the server accepts connections; the destructor stops it.
+// recipients are refused (554) to every client but that source address. A mailbox
+// "@domain" accepts every local part of the domain. `extraConfig` is appended to main.cf
+// (for example recipient restrictions). The constructor returns once the server accepts
+// connections; the destructor stops it.
 class TPostfix {
  public:
   TPostfix(std::string address, const std::filesystem::path& dir, const std::vector<std::string>& mailboxes,
-           const std::string& onlyClient = {});
+           const std::string& onlyClient = {}, const std::string& extraConfig = {});
   ~TPostfix();
   TPostfix(const TPostfix&) = delete;
   TPostfix& operator=(const TPostfix&) = delete;
@@ -40,6 +42,19 @@ class TSmtpSink {
   ~TSmtpSink();
   TSmtpSink(const TSmtpSink&) = delete;
   TSmtpSink& operator=(const TSmtpSink&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A greylisting policy server (postgrey) for Postfix on `address`:`port`: the first attempt
+// of every client, sender and recipient is deferred, a retry after `delaySeconds` passes.
+class TPostgrey {
+ public:
+  TPostgrey(std::string address, uint16_t port, const std::filesystem::path& dir, int delaySeconds);
+  ~TPostgrey();
+  TPostgrey(const TPostgrey&) = delete;
+  TPostgrey& operator=(const TPostgrey&) = delete;
 
  private:
   pid_t pid_ = -1;

@@ -8,11 +8,8 @@
 #include <optional>
 #include <set>
 
-#include "net/LoopbackDns.h"
 #include "net/LoopbackSmtp.h"
-#include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
-#include "support/EngineTest.h"
+#include "net/VerifyEmailsFixture.h"
 
 namespace brenvik {
 namespace {
@@ -21,48 +18,21 @@ constexpr const char* kDns = "127.0.20.63";
 constexpr const char* kPostfix = "127.0.20.35";  // a.test: alice and carol exist
 constexpr const char* kSink = "127.0.20.36";     // sink.test: answers RCPT TO after a second
 
-struct TLoadExtension {
-  TLoadExtension() { ExtensionHost().Load(BRENVIK_KARUE_PATH); }
-};
-
-class VerifyEmailsTest : private TLoadExtension, public test::TEngineTest {
+class VerifyEmailsTest : public test::TVerifyEmailsTest {
  protected:
   void SetUp() override {
-    TEngineTest::SetUp();
-    ASSERT_TRUE(engine_.Karu->ExtensionLoaded()) << ExtensionHost().LoadError();
-    dns.emplace(kDns, std::vector<std::string>{"--mx-host=a.test," + std::string(kPostfix) + ",10",
-                                               "--mx-host=sink.test," + std::string(kSink) + ",10"});
-    engine_.Process->OnLog = [this](TMLProcess&, const std::string& line) { OnLog(line); };
-    engine_.Process->OnMessage = [this](TMLProcess& process) { log.push_back(process.Message); };
-    engine_.OutputFile = Path("good.txt");
-    engine_.Verify.DNSServers = {kDns};
-    engine_.Verify.FromAddresses = {"checker@from.test"};
-    engine_.Verify.FailedFile = Path("failed.txt");
-    // Generous limits: Postfix starts a process or two for a session, slowly on a busy machine.
-    engine_.Verify.TimeoutConnect = 20;
-    engine_.Verify.TimeoutIdle = 20;
+    TVerifyEmailsTest::SetUp();
+    SetUpRun(kDns, {"--mx-host=a.test," + std::string(kPostfix) + ",10", "--mx-host=sink.test," + std::string(kSink) + ",10"});
   }
 
-  void Inputs(const std::vector<std::string>& contents) {
-    engine_.InputFiles.clear();
-    for (size_t i = 0; i < contents.size(); ++i) {
-      const auto name = Path("in" + std::to_string(i + 1) + ".txt");
-      test::WriteFile(name, contents[i]);
-      engine_.InputFiles.push_back({name});
-    }
-  }
   std::unique_ptr<test::TPostfix> StartPostfix() {
     return std::make_unique<test::TPostfix>(kPostfix, Path("postfix"),
                                             std::vector<std::string>{"alice@a.test", "carol@a.test"});
   }
-  bool Logged(std::string_view part) const {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
-  }
 
   // The checks in flight, followed through the SMTP trace: a check starts with its MX lookup
   // and ends with the answer to its RCPT TO.
-  void OnLog(const std::string& line) {
-    log.push_back(line);
+  void OnLog(const std::string& line) override {
     if (line.find("] MX lookup (") != std::string::npos) maxInFlight = std::max(maxInFlight, ++inFlight);
     if (line.find("] RCPT TO [") != std::string::npos) {
       --inFlight;
@@ -71,8 +41,6 @@ class VerifyEmailsTest : private TLoadExtension, public test::TEngineTest {
     }
   }
 
-  std::optional<test::TDnsmasq> dns;
-  std::vector<std::string> log;
   int inFlight = 0, maxInFlight = 0, rcptAnswers = 0, stopAfter = -1;
 };
 

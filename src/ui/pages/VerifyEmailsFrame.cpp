@@ -82,6 +82,16 @@ TVerifyEmailsFrame::TVerifyEmailsFrame(QWidget* parent)
     CheckStartEnabled();
   });
   connect(ui_->chkProxies, &QCheckBox::toggled, ui_->memProxies, &QWidget::setEnabled);
+
+  // The catch-all file is the page's "misc." output.
+  Properties.MiscFile.Edit = ui_->txtCatchAllFileName;
+  Properties.MiscFile.SizeLabel = ui_->lblCatchAllFileSize;
+  Properties.MiscFile.CheckBox = ui_->chkSaveCatchAll;
+  Properties.MiscFile.DialogTitle = tr("Save Catch-All Emails To File");
+  WireNameBox(Properties.MiscFile, ui_->btnCatchAllFile);
+  for (QCheckBox* box : {ui_->chkCatchAll, ui_->chkSaveCatchAll, ui_->chkRetryTemporary, ui_->chkLimitPerMX,
+                         ui_->chkSelfCheck})
+    connect(box, &QCheckBox::toggled, this, [this] { UpdateLargeListControls(); });
   for (QLineEdit* edit : {ui_->txtParallelRequests, ui_->txtRejectFileName})
     connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
   Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
@@ -95,9 +105,24 @@ QString TVerifyEmailsFrame::GetDescription() const { return T(cVerifyEmailsToolt
 
 void TVerifyEmailsFrame::UpdateStartEnabled() {
   const bool failedNamed = !ui_->chkSaveRejected->isChecked() || !ui_->txtRejectFileName->text().trimmed().isEmpty();
+  const bool catchAllNamed = !ui_->chkCatchAll->isChecked() || !ui_->chkSaveCatchAll->isChecked() ||
+                             !ui_->txtCatchAllFileName->text().trimmed().isEmpty();
   SetStartEnabled(UtilityStartEnabled() && !ui_->boxDNSServers->List().TakingPart().isEmpty() &&
                   !ui_->boxFromAddresses->List().TakingPart().isEmpty() &&
-                  !ui_->txtParallelRequests->text().trimmed().isEmpty() && failedNamed);
+                  !ui_->txtParallelRequests->text().trimmed().isEmpty() && failedNamed && catchAllNamed);
+}
+
+void TVerifyEmailsFrame::UpdateLargeListControls() {
+  const bool catchAll = ui_->chkCatchAll->isChecked();
+  ui_->chkSaveCatchAll->setEnabled(catchAll);
+  ui_->txtCatchAllFileName->setEnabled(catchAll && ui_->chkSaveCatchAll->isChecked());
+  ui_->btnCatchAllFile->setEnabled(catchAll && ui_->chkSaveCatchAll->isChecked());
+  for (QWidget* widget : std::initializer_list<QWidget*>{ui_->txtRetryDelay, ui_->txtRetryCount})
+    widget->setEnabled(ui_->chkRetryTemporary->isChecked());
+  for (QWidget* widget : std::initializer_list<QWidget*>{ui_->txtMXSessions, ui_->txtBlockPause, ui_->memBlockExpressions})
+    widget->setEnabled(ui_->chkLimitPerMX->isChecked());
+  ui_->txtSelfCheckHost->setEnabled(ui_->chkSelfCheck->isChecked());
+  CheckStartEnabled();
 }
 
 std::vector<TPersistedControl> TVerifyEmailsFrame::PersistedControls() const {
@@ -112,7 +137,14 @@ std::vector<TPersistedControl> TVerifyEmailsFrame::PersistedControls() const {
           {"memCustomDomains", K::Memo},         {"chkProxies", K::CheckBox},
           {"chkLogProxyUsage", K::CheckBox},     {"memProxies", K::Memo},
           {"txtConnectTimeout", K::Edit},        {"txtIdleTimeout", K::Edit},
-          {"chkOutFailReason", K::CheckBox}};
+          {"chkOutFailReason", K::CheckBox},     {"chkCatchAll", K::CheckBox},
+          {"chkSaveCatchAll", K::CheckBox},      {"txtCatchAllFileName", K::Edit},
+          {"chkRetryTemporary", K::CheckBox},    {"txtRetryDelay", K::Edit},
+          {"txtRetryCount", K::Edit},            {"chkLimitPerMX", K::CheckBox},
+          {"txtMXSessions", K::Edit},            {"txtBlockPause", K::Edit},
+          {"memBlockExpressions", K::Memo},      {"chkContinuePrevious", K::CheckBox},
+          {"chkShowRate", K::CheckBox},          {"chkSelfCheck", K::CheckBox},
+          {"txtSelfCheckHost", K::Edit}};
 }
 
 void TVerifyEmailsFrame::LoadState(const std::string& section, const TLines& lines, bool& found) {
@@ -126,7 +158,7 @@ void TVerifyEmailsFrame::LoadState(const std::string& section, const TLines& lin
   ui_->txtRejectFileName->setEnabled(ui_->chkSaveRejected->isChecked());
   ui_->btnRejectFile->setEnabled(ui_->chkSaveRejected->isChecked());
   ui_->memProxies->setEnabled(ui_->chkProxies->isChecked());
-  CheckStartEnabled();
+  UpdateLargeListControls();
 }
 
 void TVerifyEmailsFrame::FillSettings(TVerifyEmailsSettings& settings) const {
@@ -146,12 +178,41 @@ void TVerifyEmailsFrame::FillSettings(TVerifyEmailsSettings& settings) const {
   settings.OutSMTPLog = ui_->chkOutSMTPLog->isChecked();
   settings.LogProxyUsage = ui_->chkLogProxyUsage->isChecked();
   settings.OutFailReason = ui_->chkOutFailReason->isChecked();
+
+  const TVerifyEmailsSettings defaults;
+  settings.CatchAllCheck = ui_->chkCatchAll->isChecked();
+  settings.RetryTemporary = ui_->chkRetryTemporary->isChecked();
+  settings.RetryDelay = NumberIn(*ui_->txtRetryDelay, defaults.RetryDelay);
+  settings.RetryCount = NumberIn(*ui_->txtRetryCount, defaults.RetryCount);
+  settings.LimitPerMX = ui_->chkLimitPerMX->isChecked();
+  settings.MXSessions = NumberIn(*ui_->txtMXSessions, defaults.MXSessions);
+  settings.BlockPause = NumberIn(*ui_->txtBlockPause, defaults.BlockPause);
+  settings.BlockExpressions = MemoLines(*ui_->memBlockExpressions);
+  settings.ContinuePrevious = ui_->chkContinuePrevious->isChecked();
+  settings.ShowRate = ui_->chkShowRate->isChecked();
+  settings.SelfCheck = ui_->chkSelfCheck->isChecked();
+  settings.SelfCheckHost = U(ui_->txtSelfCheckHost->text().trimmed());
+}
+
+bool TVerifyEmailsFrame::LargeListNumbersValid() const {
+  const auto valid = [](const QLineEdit& edit, int least) {
+    bool ok = false;
+    const int value = edit.text().trimmed().toInt(&ok);
+    return ok && value >= least;
+  };
+  if (ui_->chkRetryTemporary->isChecked() && !(valid(*ui_->txtRetryDelay, 0) && valid(*ui_->txtRetryCount, 1)))
+    return false;
+  return !ui_->chkLimitPerMX->isChecked() || (valid(*ui_->txtMXSessions, 1) && valid(*ui_->txtBlockPause, 0));
 }
 
 bool TVerifyEmailsFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   if (!TUtilityFrameTemplate::Start(thread, inThread, interactive)) return false;
   if (NumberIn(*ui_->txtParallelRequests, 0) < 1) {
     ReportStartError({}, tr("Please, enter the number of parallel sessions (1 or more)."), interactive);
+    return false;
+  }
+  if (!LargeListNumbersValid()) {
+    ReportStartError({}, tr("Please, enter whole numbers for the retries and the sessions per MX host."), interactive);
     return false;
   }
   TMailListUtils* engine = EngineObject();
@@ -164,6 +225,7 @@ bool TVerifyEmailsFrame::Start(TMLThread* thread, bool inThread, bool interactiv
   engine->OutBuffer.assign(kVerifyBlockSize, 0);
   FillSettings(engine->Verify);
   engine->Verify.FailedFile = PathOf(GetRejectedFileName());
+  engine->Verify.CatchAllFile = ui_->chkCatchAll->isChecked() ? PathOf(GetMiscFileName()) : TFileName();
   StartAction(thread, inThread,
               [engine](TMLThread* worker, IProcessOwner* owner) { engine->VerifyEmails(worker, owner); });
   return true;

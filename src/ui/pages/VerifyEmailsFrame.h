@@ -40,6 +40,10 @@ class TVerifyEmailsFrame : public TUtilityFrameTemplate {
 
  private:
   void UpdateStartEnabled();
+  // Enables the large-list options that belong to a ticked switch.
+  void UpdateLargeListControls();
+  // The numbers of the ticked large-list switches are whole numbers in range.
+  bool LargeListNumbersValid() const;
 
   std::unique_ptr<Ui::VerifyEmailsFrame> ui_;
 };
