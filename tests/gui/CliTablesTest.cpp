@@ -226,6 +226,23 @@ TEST_F(CliTablesTest, VerifyEmailsOptionsReachTheEngineSettings) {
   dynamic_cast<TVerifyEmailsFrame&>(*PageAfter(Command("verify-emails"), {"in.txt"})).FillSettings(direct);
   EXPECT_TRUE(direct.SocksProxies.empty());
   EXPECT_EQ(direct.HeloType, heloLocalDomain);
+  EXPECT_FALSE(direct.CatchAllCheck || direct.RetryTemporary || direct.LimitPerMX || direct.ContinuePrevious ||
+               direct.ShowRate || direct.SelfCheck);
+
+  // The large-list switches: a number switches its option on.
+  TVerifyEmailsSettings large;
+  dynamic_cast<TVerifyEmailsFrame&>(
+      *PageAfter(Command("verify-emails"), {"--catch-all", "--retry-delay", "2", "--per-mx", "3", "--block-reply",
+                                            "spamhaus", "--continue", "--port-check-host", "127.0.0.9:2525", "in.txt"}))
+      .FillSettings(large);
+  EXPECT_TRUE(large.CatchAllCheck && large.RetryTemporary && large.LimitPerMX && large.ContinuePrevious &&
+              large.SelfCheck);
+  EXPECT_FALSE(large.ShowRate);
+  EXPECT_EQ(large.RetryDelay, 2);
+  EXPECT_EQ(large.RetryCount, 3);
+  EXPECT_EQ(large.MXSessions, 3);
+  EXPECT_EQ(large.BlockExpressions, (TLineList{"spamhaus"}));
+  EXPECT_EQ(large.SelfCheckHost, "127.0.0.9:2525");
 }
 
 }  // namespace

@@ -268,7 +268,25 @@ TCliCommand VerifyEmails() {
            CliTick("log-proxy", "chkLogProxyUsage", "log which proxy each check used"),
            CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),
            CliText("idle-timeout", "S", "txtIdleTimeout", "idle time-out in seconds"),
-           CliTick("smtp-log", "chkOutSMTPLog", "log every SMTP command and reply")}};
+           CliTick("smtp-log", "chkOutSMTPLog", "log every SMTP command and reply"),
+           CliTick("catch-all", "chkCatchAll", "probe each domain once; addresses of catch-all domains get \"catch-all\""),
+           CliPath("catch-all-file", "txtCatchAllFileName", "save the addresses of catch-all domains to FILE",
+                   {{"chkCatchAll", "Checked", "True"}, {"chkSaveCatchAll", "Checked", "True"}}),
+           CliTick("retry", "chkRetryTemporary", "try lines refused with 4xx (greylisting) again within the run"),
+           CliText("retry-delay", "S", "txtRetryDelay", "seconds before each retry",
+                   {{"chkRetryTemporary", "Checked", "True"}}),
+           CliText("retries", "N", "txtRetryCount", "retries per line", {{"chkRetryTemporary", "Checked", "True"}}),
+           CliText("per-mx", "N", "txtMXSessions", "at most N sessions per MX host at once",
+                   {{"chkLimitPerMX", "Checked", "True"}}),
+           CliText("block-pause", "S", "txtBlockPause", "seconds an MX host rests after a block reply",
+                   {{"chkLimitPerMX", "Checked", "True"}}),
+           CliLines("block-reply", "REGEX", "memBlockExpressions", "a 5xx reply that means blocked (repeatable)",
+                    {{"chkLimitPerMX", "Checked", "True"}}),
+           CliTick("continue", "chkContinuePrevious", "skip lines already in the result files and append to them"),
+           CliTick("rate", "chkShowRate", "show checks per second and the time left"),
+           CliTick("port-check", "chkSelfCheck", "test outgoing port 25 before the first line"),
+           CliText("port-check-host", "HOST[:PORT]", "txtSelfCheckHost", "the host the port test connects to",
+                   {{"chkSelfCheck", "Checked", "True"}})}};
 }
 
 TCliCommand AppendData() {
