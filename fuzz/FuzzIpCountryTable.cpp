@@ -13,9 +13,15 @@ using namespace brenvik;
 
 namespace {
 
+// The loader reads a file, so every input is written to one scratch file, removed when the run ends.
+struct TScratchFile {
+  std::string Path = "/tmp/fuzz_ip_country_" + std::to_string(getpid()) + ".txt";
+  ~TScratchFile() { ::unlink(Path.c_str()); }
+};
+
 const std::string& TablePath() {
-  static const std::string path = "/tmp/fuzz_ip_country_" + std::to_string(getpid()) + ".txt";
-  return path;
+  static const TScratchFile file;
+  return file.Path;
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
