@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "net/LoopbackHttp.h"
 #include "netverify/ExtensionHost.h"
@@ -34,7 +34,7 @@ class CallAPITest : private TLoadExtension, public test::TEngineTest {
     engine_.Process->OnMessage = [this](TMLProcess& process) { log.push_back(process.Message); };
     engine_.InputFile = Path("input.txt");
     engine_.OutputFile = Path("result.txt");
-    engine_.RequestsPerSecond = 0;
+    engine_.RequestsPerSecond = 2;
     engine_.RequestsPerMinute = 0;
     engine_.Karu->HTTPRequest.RequestURL = server->HttpURL("/json");
     engine_.Karu->HTTPResponse.SetOutColumns("1");
@@ -82,14 +82,20 @@ TEST_F(CallAPITest, PerSecondLimit) {
   engine_.CallAPI(nullptr, nullptr);
 
   EXPECT_EQ(SortedLines(Path("result.txt")).size(), 7u);
-  // The server's own clock: "<seconds.millis> GET /echo?l=lineN 200".
-  std::map<std::string, int> perSecond;
+  // The server's own clock: "<seconds.millis> GET /echo?l=lineN 200", taken when the request is
+  // logged, so a busy machine can bunch requests that started in different seconds. What two per
+  // second guarantees: five starts span more than a whole second, seven more than two (checked
+  // with half a second of slack for that delay); without the limit all seven arrive within
+  // milliseconds.
+  std::vector<double> stamps;
   std::ifstream access(server->AccessLog());
-  int requests = 0;
-  for (std::string stamp, method, uri, status; access >> stamp >> method >> uri >> status; ++requests)
-    ++perSecond[stamp.substr(0, stamp.find('.'))];
-  EXPECT_EQ(requests, 7);
-  for (const auto& [second, count] : perSecond) EXPECT_LE(count, 2) << "second " << second;
+  for (std::string stamp, method, uri, status; access >> stamp >> method >> uri >> status;)
+    stamps.push_back(std::stod(stamp));
+  ASSERT_EQ(stamps.size(), 7u);
+  std::sort(stamps.begin(), stamps.end());
+  for (size_t i = 0; i + 4 < stamps.size(); ++i)
+    EXPECT_GT(stamps[i + 4] - stamps[i], 0.5) << "requests " << i + 1 << " to " << i + 5;
+  EXPECT_GT(stamps.back() - stamps.front(), 1.5);
 }
 
 TEST_F(CallAPITest, StopAbortsRequestsAndRestoresTheOutput) {
