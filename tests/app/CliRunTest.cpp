@@ -13,6 +13,7 @@
 
 #include "engine/StringStore.h"
 #include "engine/TaskFile.h"
+#include "support/CliChild.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -78,23 +79,9 @@ class CliRunTest : public test::TTempDirTest {
 
   // Starts `brenvik-cli run taskFile` without any display, standard output into out.txt.
   pid_t Start(const std::string& taskFile) {
-    const std::string out = Path("out.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      unsetenv("QT_QPA_PLATFORM");
-      if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-      execl(BRENVIK_CLI_PATH, BRENVIK_CLI_PATH, "run", taskFile.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
+    return test::StartCliRun(BRENVIK_CLI_PATH, taskFile, Path("out.txt").string());
   }
-  static int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  }
+  static int Wait(pid_t pid) { return test::WaitChild(pid); }
   int Run(const std::string& taskFile) { return Wait(Start(taskFile)); }
   std::string Output() { return std::filesystem::exists(Path("out.txt")) ? ReadFile(Path("out.txt")) : std::string(); }
   std::string Copy(const std::string& fixture, const std::string& name) {

@@ -23,6 +23,7 @@
 #include "engine/FileOps.h"
 #include "engine/StringStore.h"
 #include "engine/TaskFile.h"
+#include "support/CliChild.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -183,22 +184,9 @@ class KillTest : public test::TTempDirTest, public ::testing::WithParamInterface
   }
 
   pid_t Start(const std::string& taskFile) {
-    const std::string out = Path("cli.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-      execl(BRENVIK_CLI_PATH, BRENVIK_CLI_PATH, "run", taskFile.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
+    return test::StartCliRun(BRENVIK_CLI_PATH, taskFile, Path("cli.txt").string());
   }
-  static int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  }
+  static int Wait(pid_t pid) { return test::WaitChild(pid); }
   std::string CliOutput() const {
     return std::filesystem::exists(Path("cli.txt")) ? ReadFile(Path("cli.txt")) : std::string();
   }
