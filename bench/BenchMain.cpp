@@ -38,78 +38,142 @@ std::vector<std::string> SplitList(const std::string& value) {
 bool SetField(TMailListUtils& engine, std::string_view name, const std::string& value) {
   const auto number = [&] { return std::strtoull(value.c_str(), nullptr, 10); };
   const auto flag = [&] { return value == "1" || value == "true" || value == "on"; };
-  if (name == "ReadBlockSize") engine.ReadBlockSize = number();
-  else if (name == "OutBlockSize") engine.OutBlockSize = number();
-  else if (name == "MaxLineLength") engine.MaxLineLength = number();
-  else if (name == "MaxLinesForSort") engine.MaxLinesForSort = number();
-  else if (name == "MaxMemForSort") engine.MaxMemForSort = number();
-  else if (name == "TempDir") engine.TempDir = value;
-  else if (name == "OutputFile") engine.OutputFile = value;
-  else if (name == "RemoveBackupFiles") engine.RemoveBackupFiles = flag();
-  else if (name == "KeepHeaders") engine.KeepHeaders = flag();
-  else if (name == "MultiColumn") engine.MultiColumn = flag();
-  else if (name == "SortByDomain") engine.SortByDomain = flag();
-  else if (name == "DuplicateMode") engine.DuplicateMode = static_cast<uint8_t>(number());
-  else if (name == "CountDuplicatesMode") engine.CountDuplicatesMode = static_cast<int>(number());
-  else if (name == "SortByColumn") engine.SortByColumn = static_cast<int>(number());
-  else if (name == "CountFormat") engine.CountFormat = static_cast<int>(number());
-  else if (name == "MaxAddressLength") engine.Recognition.AddressRules.MaxAddressLength = static_cast<int32_t>(number());
-  else if (name == "NoDuplicateDomains") engine.Recognition.AddressRules.NoDuplicateDomains = flag();
-  else if (name == "AllowAolSpaces") engine.Recognition.AddressRules.AllowAolSpaces = flag();
-  else if (name == "Sort") engine.Clean.Sort = engine.Extract.Sort = flag();
-  else if (name == "FirstIpOnly") engine.Extract.FirstIpOnly = flag();
-  else if (name == "EmailDomainsOnly") engine.Extract.EmailDomainsOnly = flag();
-  else if (name == "SuppressWww") engine.Extract.SuppressWww = flag();
-  else if (name == "SplitBySuffix") engine.Extract.SplitBySuffix = flag();
-  else if (name == "CountMode") engine.Count.CountMode = static_cast<uint8_t>(number());
-  else if (name == "SortByNumber") engine.Count.SortByNumber = flag();
-  else if (name == "MasterFile") engine.MasterFile = value;
-  else if (name == "RemovedFile") engine.RemovedFile = value;
-  else if (name == "SortInputFiles") engine.SortInputFiles = flag();
-  else if (name == "SortMasterFile") engine.SortMasterFile = flag();
-  else if (name == "DigestType") engine.DigestType = static_cast<int>(number());
-  else if (name == "LowerCaseBeforeHashing") engine.LowerCaseBeforeHashing = flag();
-  else if (name == "CustomDelimiters") engine.CustomDelimiters = value;
-  else if (name == "SplitMode") engine.SplitMode = static_cast<uint8_t>(number());
-  else if (name == "SplitLines") engine.SplitMin = engine.SplitMax = number();
-  else if (name == "SplitParts") engine.SplitParts = number();
-  else if (name == "SplitOutput") engine.SetSplitOutput(value);
-  else if (name == "MiscMode") engine.Misc.Mode = static_cast<int>(number());
-  else if (name == "MiscSort") engine.Misc.Sort = flag();
-  else if (name == "ReplaceText") engine.Misc.ReplaceText = brenvik::ExpandSpecialCharacters(value);
-  else if (name == "SearchText") engine.Misc.SearchText = brenvik::ExpandSpecialCharacters(value);
-  else if (name == "FilterRemoveMode") engine.Filter.RemoveMode = flag();
-  else if (name == "FilterDomainFile") engine.Filter.DomainFiles.push_back(value);  // repeat for several
-  else if (name == "FilterStringsFile") engine.FilterStringsFile = value;
-  else if (name == "FilterAtBoundary") engine.Filter.AtBoundary = flag();
-  else if (name == "FilterDotBoundary") engine.Filter.DotBoundary = flag();
-  else if (name == "FilterThreads") engine.Filter.Threads = static_cast<int>(number());
-  else if (name == "SeparateMode") engine.Separate.Mode = static_cast<uint8_t>(number());
-  else if (name == "OutputDir") engine.Separate.OutputDir = value;
-  else if (name == "MiscFile") engine.Separate.MiscFile = value;
-  else if (name == "AnyDomain") engine.Separate.AnyDomain = flag();
-  else if (name == "CountryCodes") engine.Separate.CountryCodes = flag();
-  else if (name == "SeparateDomains") engine.Separate.Domains = SplitList(value);
-  else if (name == "FieldNumber") engine.Separate.FieldNumber = static_cast<int>(number());
-  else if (name == "PacketSize") engine.Separate.PacketSize = number();
-  else if (name == "DomainThreshold") engine.Separate.DomainThreshold = number();
-  else if (name == "MaxLinesPerFile") engine.Separate.MaxLinesPerFile = number();
-  else if (name == "VerifyDomainLists") engine.VerifyDomain.VerifyEmails = !flag();
-  else if (name == "GoodFile") engine.VerifyDomain.GoodFile = value;
-  else if (name == "BadFile") engine.VerifyDomain.BadFile = value;
-  else if (name == "CheckThreads") engine.VerifyDomain.Threads = static_cast<int>(number());
-  else if (name == "DnsServer") engine.VerifyDomain.DnsServers = {value};
-  else if (name == "DnsTimeoutMs") engine.VerifyDomain.DnsTimeoutMs = static_cast<int>(number());
-  else if (name == "DnsRetries") engine.VerifyDomain.DnsRetries = static_cast<int>(number());
-  else if (name == "SaveResolved") engine.VerifyDomain.SaveResolved = flag();
+  if (name == "ReadBlockSize")
+    engine.ReadBlockSize = number();
+  else if (name == "OutBlockSize")
+    engine.OutBlockSize = number();
+  else if (name == "MaxLineLength")
+    engine.MaxLineLength = number();
+  else if (name == "MaxLinesForSort")
+    engine.MaxLinesForSort = number();
+  else if (name == "MaxMemForSort")
+    engine.MaxMemForSort = number();
+  else if (name == "TempDir")
+    engine.TempDir = value;
+  else if (name == "OutputFile")
+    engine.OutputFile = value;
+  else if (name == "RemoveBackupFiles")
+    engine.RemoveBackupFiles = flag();
+  else if (name == "KeepHeaders")
+    engine.KeepHeaders = flag();
+  else if (name == "MultiColumn")
+    engine.MultiColumn = flag();
+  else if (name == "SortByDomain")
+    engine.SortByDomain = flag();
+  else if (name == "DuplicateMode")
+    engine.DuplicateMode = static_cast<uint8_t>(number());
+  else if (name == "CountDuplicatesMode")
+    engine.CountDuplicatesMode = static_cast<int>(number());
+  else if (name == "SortByColumn")
+    engine.SortByColumn = static_cast<int>(number());
+  else if (name == "CountFormat")
+    engine.CountFormat = static_cast<int>(number());
+  else if (name == "MaxAddressLength")
+    engine.Recognition.AddressRules.MaxAddressLength = static_cast<int32_t>(number());
+  else if (name == "NoDuplicateDomains")
+    engine.Recognition.AddressRules.NoDuplicateDomains = flag();
+  else if (name == "AllowAolSpaces")
+    engine.Recognition.AddressRules.AllowAolSpaces = flag();
+  else if (name == "Sort")
+    engine.Clean.Sort = engine.Extract.Sort = flag();
+  else if (name == "FirstIpOnly")
+    engine.Extract.FirstIpOnly = flag();
+  else if (name == "EmailDomainsOnly")
+    engine.Extract.EmailDomainsOnly = flag();
+  else if (name == "SuppressWww")
+    engine.Extract.SuppressWww = flag();
+  else if (name == "SplitBySuffix")
+    engine.Extract.SplitBySuffix = flag();
+  else if (name == "CountMode")
+    engine.Count.CountMode = static_cast<uint8_t>(number());
+  else if (name == "SortByNumber")
+    engine.Count.SortByNumber = flag();
+  else if (name == "MasterFile")
+    engine.MasterFile = value;
+  else if (name == "RemovedFile")
+    engine.RemovedFile = value;
+  else if (name == "SortInputFiles")
+    engine.SortInputFiles = flag();
+  else if (name == "SortMasterFile")
+    engine.SortMasterFile = flag();
+  else if (name == "DigestType")
+    engine.DigestType = static_cast<int>(number());
+  else if (name == "LowerCaseBeforeHashing")
+    engine.LowerCaseBeforeHashing = flag();
+  else if (name == "CustomDelimiters")
+    engine.CustomDelimiters = value;
+  else if (name == "SplitMode")
+    engine.SplitMode = static_cast<uint8_t>(number());
+  else if (name == "SplitLines")
+    engine.SplitMin = engine.SplitMax = number();
+  else if (name == "SplitParts")
+    engine.SplitParts = number();
+  else if (name == "SplitOutput")
+    engine.SetSplitOutput(value);
+  else if (name == "MiscMode")
+    engine.Misc.Mode = static_cast<int>(number());
+  else if (name == "MiscSort")
+    engine.Misc.Sort = flag();
+  else if (name == "ReplaceText")
+    engine.Misc.ReplaceText = brenvik::ExpandSpecialCharacters(value);
+  else if (name == "SearchText")
+    engine.Misc.SearchText = brenvik::ExpandSpecialCharacters(value);
+  else if (name == "FilterRemoveMode")
+    engine.Filter.RemoveMode = flag();
+  else if (name == "FilterDomainFile")
+    engine.Filter.DomainFiles.push_back(value);  // repeat for several
+  else if (name == "FilterStringsFile")
+    engine.FilterStringsFile = value;
+  else if (name == "FilterAtBoundary")
+    engine.Filter.AtBoundary = flag();
+  else if (name == "FilterDotBoundary")
+    engine.Filter.DotBoundary = flag();
+  else if (name == "FilterThreads")
+    engine.Filter.Threads = static_cast<int>(number());
+  else if (name == "SeparateMode")
+    engine.Separate.Mode = static_cast<uint8_t>(number());
+  else if (name == "OutputDir")
+    engine.Separate.OutputDir = value;
+  else if (name == "MiscFile")
+    engine.Separate.MiscFile = value;
+  else if (name == "AnyDomain")
+    engine.Separate.AnyDomain = flag();
+  else if (name == "CountryCodes")
+    engine.Separate.CountryCodes = flag();
+  else if (name == "SeparateDomains")
+    engine.Separate.Domains = SplitList(value);
+  else if (name == "FieldNumber")
+    engine.Separate.FieldNumber = static_cast<int>(number());
+  else if (name == "PacketSize")
+    engine.Separate.PacketSize = number();
+  else if (name == "DomainThreshold")
+    engine.Separate.DomainThreshold = number();
+  else if (name == "MaxLinesPerFile")
+    engine.Separate.MaxLinesPerFile = number();
+  else if (name == "VerifyDomainLists")
+    engine.VerifyDomain.VerifyEmails = !flag();
+  else if (name == "GoodFile")
+    engine.VerifyDomain.GoodFile = value;
+  else if (name == "BadFile")
+    engine.VerifyDomain.BadFile = value;
+  else if (name == "CheckThreads")
+    engine.VerifyDomain.Threads = static_cast<int>(number());
+  else if (name == "DnsServer")
+    engine.VerifyDomain.DnsServers = {value};
+  else if (name == "DnsTimeoutMs")
+    engine.VerifyDomain.DnsTimeoutMs = static_cast<int>(number());
+  else if (name == "DnsRetries")
+    engine.VerifyDomain.DnsRetries = static_cast<int>(number());
+  else if (name == "SaveResolved")
+    engine.VerifyDomain.SaveResolved = flag();
   else if (name == "AutoDetectMemory") {
     if (flag()) {
       const auto limits = brenvik::AutoDetectSortLimits(brenvik::PhysicalMemoryBytes());
       engine.MaxLinesForSort = static_cast<uint64_t>(limits.MaxLinesForSort);
       engine.MaxMemForSort = static_cast<uint64_t>(limits.MaxMemForSort);
     }
-  }
-  else return false;
+  } else
+    return false;
   return true;
 }
 
@@ -159,7 +223,8 @@ int ExtractAddresses(TMailListUtils& engine) {
       request.FileName = input.Name;
       request.FilterChars = true;
       request.StageText = "file \"" + input.Name.string() + "\"\r\nExtracting...";
-      engine.ProcessFileBlocks(request, [&](brenvik::TBlock& block) { return engine.ExtractAddressesFromBlock(block); });
+      engine.ProcessFileBlocks(
+          request, [&](brenvik::TBlock& block) { return engine.ExtractAddressesFromBlock(block); });
     }
     engine.FlushOutBuffer();
     engine.EndAddressRun();
@@ -185,9 +250,10 @@ int CountAddresses(TMailListUtils& engine) {
     for (const auto& row : results.Rows) out.WriteLine(row);
     out.Close();
   }
-  std::fprintf(stderr, "CountAddresses: total=%llu domains=%llu too_long=%llu no_at=%llu\n",
-               static_cast<unsigned long long>(results.Total), static_cast<unsigned long long>(results.DomainCount),
-               static_cast<unsigned long long>(results.TooLong), static_cast<unsigned long long>(results.NoAt));
+  std::fprintf(
+      stderr, "CountAddresses: total=%llu domains=%llu too_long=%llu no_at=%llu\n",
+      static_cast<unsigned long long>(results.Total), static_cast<unsigned long long>(results.DomainCount),
+      static_cast<unsigned long long>(results.TooLong), static_cast<unsigned long long>(results.NoAt));
   return 0;
 }
 
@@ -204,7 +270,8 @@ int RunAction(TMailListUtils& engine) {
 // beside the program).
 int ExtractDomains(TMailListUtils& engine) {
   brenvik::TDomainTables& tables = engine.Recognition.DomainTables;
-  tables.SetTopLevelDomains(LoadReferenceList(brenvik::TReferenceList::TopLevelDomains, brenvik::ProgramDir()));
+  tables.SetTopLevelDomains(
+      LoadReferenceList(brenvik::TReferenceList::TopLevelDomains, brenvik::ProgramDir()));
   tables.SetDomainSuffixes(LoadReferenceList(brenvik::TReferenceList::DomainSuffixes, brenvik::ProgramDir()));
   return RunAction<&TMailListUtils::ExtractDomains>(engine);
 }
@@ -258,7 +325,8 @@ int VerifyDomains(TMailListUtils& engine) {
   if (rampSeen)
     std::fprintf(stderr, "steady_rate=%.0f/s\n", rate(rampTime, rampPosition));
   else
-    std::fprintf(stderr, "steady_rate=n/a (done before all %d threads had started)\n", engine.VerifyDomain.Threads);
+    std::fprintf(stderr, "steady_rate=n/a (done before all %d threads had started)\n",
+                 engine.VerifyDomain.Threads);
   return 0;
 }
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   size_t passed = 0;
   std::ifstream output(argv[5]);
   for (std::string line; std::getline(output, line);) ++passed;
-  std::printf("sessions=%s checks=%zu passed=%zu seconds=%.2f checks_per_second=%.2f\n", argv[3], lines, passed,
-              seconds, static_cast<double>(lines) / seconds);
+  std::printf("sessions=%s checks=%zu passed=%zu seconds=%.2f checks_per_second=%.2f\n", argv[3], lines,
+              passed, seconds, static_cast<double>(lines) / seconds);
   return passed == lines ? 0 : 1;
 }

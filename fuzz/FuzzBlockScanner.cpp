@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TRun split(rules);
   Extract(split, text, maxLineLength, step);
-  if (split.Output.Lines != whole.Output.Lines || split.Output.Rejected != whole.Output.Rejected) fuzz::Fail();
+  if (split.Output.Lines != whole.Output.Lines || split.Output.Rejected != whole.Output.Rejected)
+    fuzz::Fail();
 
   TRun strings(rules);
   TEmailStringScanner scanner(strings.Emitter);
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEmailScanStream scanStream(stream.Emitter, (flags & 128) ? OemToAnsiTable().data() : nullptr,
                                 (flags & 32) ? skip : nullptr, nullptr);
     const size_t piece = step ? step : 4096;
-    const size_t total = text.empty() ? 0 : std::max<size_t>(text.size(), 3 * TEmailScanStream::kWindowSize + 7);
+    const size_t total =
+        text.empty() ? 0 : std::max<size_t>(text.size(), 3 * TEmailScanStream::kWindowSize + 7);
     while (written < total) {
       for (size_t at = 0; at < text.size() && written < total; at += piece) {
         const size_t n = std::min({piece, text.size() - at, total - written});

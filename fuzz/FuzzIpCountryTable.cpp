@@ -24,7 +24,9 @@ const std::string& TablePath() {
   return file.Path;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void CheckFound(const TIpCountryTable& table, uint32_t address, const std::string& code) {
   const TIpCountryRange* range = table.Find(address);
@@ -53,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFound(*table, 0, code);
   CheckFound(*table, UINT32_MAX, code);
   for (size_t i = 0; i + 4 <= in.Size && i < 256; i += 4)
-    CheckFound(*table, uint32_t{in.Data[i]} << 24 | uint32_t{in.Data[i + 1]} << 16 | uint32_t{in.Data[i + 2]} << 8 |
-                           in.Data[i + 3],
+    CheckFound(*table,
+               uint32_t{in.Data[i]} << 24 | uint32_t{in.Data[i + 1]} << 16 | uint32_t{in.Data[i + 2]} << 8 |
+                   in.Data[i + 3],
                code);
   return 0;
 }

@@ -25,8 +25,8 @@ struct TRun {
   explicit TRun(const TAddressRules& rules) : Rules(rules) { Checker.BuildAddressCharClasses(); }
 };
 
-void Clean(TRun& run, const TRecordOptions& options, const std::string& text, size_t maxLineLength, size_t step,
-           bool header) {
+void Clean(TRun& run, const TRecordOptions& options, const std::string& text, size_t maxLineLength,
+           size_t step, bool header) {
   TRecordCleaner cleaner(options, run.Emitter, maxLineLength, run.Header);
   if (step == 0) step = text.size() + 1;
   size_t at = 0;
@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.LowerCase = b & 8;
   options.FilenameColumn = b & 16;
   if (b & 32) options.CustomDelimiters = ";:";
-  if (b & 64) options.BreakLineAfter = "),";
-  else if (b & 128) options.BreakLineAfter = ";";
+  if (b & 64)
+    options.BreakLineAfter = "),";
+  else if (b & 128)
+    options.BreakLineAfter = ";";
   options.OutputColumns = c % 5;
   options.DateFields = ParseFieldList("1-3");
   options.CapitalizeFields = ParseFieldList("2");

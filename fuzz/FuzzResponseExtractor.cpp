@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Rules first, one per line up to an empty line; the rest is the body.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const size_t split = bytes.find("\n\n");
-  const std::string_view ruleText = split == std::string_view::npos ? std::string_view() : bytes.substr(0, split);
+  const std::string_view ruleText =
+      split == std::string_view::npos ? std::string_view() : bytes.substr(0, split);
   const std::string_view body = split == std::string_view::npos ? bytes : bytes.substr(split + 2);
   std::vector<std::string> rules;
   size_t known = 0;

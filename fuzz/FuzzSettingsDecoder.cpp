@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TLines items = TStringStore::DecodeLines(value);
     bool plain = true;
     for (const auto& item : items) plain = plain && item.find_first_of("\r\n") == std::string::npos;
-    if (plain && !items.empty() && TStringStore::DecodeLines(TStringStore::EncodeLines(items)) != items) fuzz::Fail();
+    if (plain && !items.empty() && TStringStore::DecodeLines(TStringStore::EncodeLines(items)) != items)
+      fuzz::Fail();
   }
 
   // What the program saves (UTF-16 LE) reads back as the same lines.

@@ -15,8 +15,8 @@ namespace {
 
 const TKaruExtSMTPRequest& NoMailboxSettings() {
   static TKaruExtSMTPRequest settings;
-  static const bool compiled =
-      settings.SetNoMailboxExpressions({"user unknown", "no such (user|mailbox)", "^55[0-3][ -]5\\.1\\.[0-9]"});
+  static const bool compiled = settings.SetNoMailboxExpressions(
+      {"user unknown", "no such (user|mailbox)", "^55[0-3][ -]5\\.1\\.[0-9]"});
   if (!compiled) fuzz::Fail();
   return settings;
 }

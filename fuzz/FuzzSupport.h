@@ -38,6 +38,8 @@ struct TInput {
   }
 };
 
-[[noreturn]] inline void Fail() { __builtin_trap(); }
+[[noreturn]] inline void Fail() {
+  __builtin_trap();
+}
 
 }  // namespace brenvik::fuzz

@@ -21,9 +21,17 @@ struct TAddressCharClasses {
 TAddressCharClasses BuildAddressCharClasses(bool allowAolSpaces);
 
 // ASCII-only helpers shared by the address rules (no locale).
-inline bool IsAsciiLetter(char c) noexcept { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
-inline bool IsAsciiDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
-inline char AsciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
-inline char AsciiUpper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c & ~0x20) : c; }
+inline bool IsAsciiLetter(char c) noexcept {
+  return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
+inline bool IsAsciiDigit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+inline char AsciiLower(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+}
+inline char AsciiUpper(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c & ~0x20) : c;
+}
 
 }  // namespace brenvik

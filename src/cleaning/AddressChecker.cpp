@@ -3,7 +3,8 @@
 
 namespace brenvik {
 
-TAddressChecker::TAddressChecker(const TAddressRules& rules, const TCountryDomainList& countryDomains, TLog log)
+TAddressChecker::TAddressChecker(const TAddressRules& rules, const TCountryDomainList& countryDomains,
+                                 TLog log)
     : rules_(rules), countryDomains_(countryDomains), log_(std::move(log)) {
   BuildAddressCharClasses();
 }

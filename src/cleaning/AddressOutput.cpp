@@ -51,7 +51,9 @@ void TBufferedAddressOutput::AddLine(const char* text, size_t length) {
   length_ += total;
 }
 
-bool TBufferedAddressOutput::KeepsRejected() const { return rejects_ && rejects_->Active(); }
+bool TBufferedAddressOutput::KeepsRejected() const {
+  return rejects_ && rejects_->Active();
+}
 
 void TBufferedAddressOutput::AddRejected(const char* text, size_t length) {
   if (rejects_) rejects_->Append(text, length);

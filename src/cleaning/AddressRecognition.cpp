@@ -27,8 +27,8 @@ void TAddressRecognition::BeginRun(const TAddressRunSetup& setup) {
                                                      rejectBuffer_.get(), setup.FilenameColumn);
   emitter_ = std::make_unique<TAddressEmitter>(checker_, *output_, seenDomainSet_.get(), DuplicatesCount);
   extractor_ = std::make_unique<TBlockAddressExtractor>(*emitter_, setup.MaxLineLength);
-  cleaner_ = std::make_unique<TRecordCleaner>(RecordOptions, *emitter_, setup.MaxLineLength, *setup.HeaderLine,
-                                              DateFormatter);
+  cleaner_ = std::make_unique<TRecordCleaner>(RecordOptions, *emitter_, setup.MaxLineLength,
+                                              *setup.HeaderLine, DateFormatter);
 }
 
 void TAddressRecognition::EndRun() {

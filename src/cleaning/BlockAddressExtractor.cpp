@@ -33,7 +33,8 @@ size_t TBlockAddressExtractor::HandleCandidate(const char* base, size_t baseInde
   std::memcpy(scratch, base + (start - baseIndex), length);
   scratch[length] = '\0';
   char* const scratchAt = scratch + (at - start);
-  const TAddressCandidate candidate = FinishCandidate(scratch, scratch + length - 1, scratchAt, allowAolSpaces_);
+  const TAddressCandidate candidate =
+      FinishCandidate(scratch, scratch + length - 1, scratchAt, allowAolSpaces_);
   emitter_.EmitOrReject(candidate.Start, candidate.Last, candidate.IsAol, candidate.At);
   return last;
 }

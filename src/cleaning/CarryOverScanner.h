@@ -47,9 +47,9 @@ class TCarryOverScanner {
 
  private:
   size_t leftReach_, rightReach_, hold_;
-  std::vector<char> carry_;  // left context followed by the unexamined tail
-  size_t carryScanFrom_ = 0; // first unexamined position in carry_
-  std::vector<char> joint_;  // carry-over followed by the head of the block
+  std::vector<char> carry_;   // left context followed by the unexamined tail
+  size_t carryScanFrom_ = 0;  // first unexamined position in carry_
+  std::vector<char> joint_;   // carry-over followed by the head of the block
 };
 
 }  // namespace brenvik

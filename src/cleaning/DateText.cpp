@@ -30,9 +30,9 @@ struct TToken {
 };
 
 int MonthFromName(const std::string& word) {
-  static constexpr std::array<const char*, 12> kNames = {"january", "february", "march",     "april",
-                                                         "may",     "june",     "july",      "august",
-                                                         "september", "october", "november", "december"};
+  static constexpr std::array<const char*, 12> kNames = {"january",   "february", "march",    "april",
+                                                         "may",       "june",     "july",     "august",
+                                                         "september", "october",  "november", "december"};
   if (word.size() < 3) return 0;
   for (size_t m = 0; m < kNames.size(); ++m) {
     const std::string_view name = kNames[m];
@@ -76,7 +76,9 @@ bool Tokenize(std::string_view text, std::vector<TToken>& tokens) {
 std::optional<TDateTime> DateFromTokens(const std::vector<TToken>& t) {
   if (t.size() != 3) return std::nullopt;
   TDateTime d;
-  const auto number = [](const TToken& token, int maxDigits) { return token.IsNumber && token.Digits <= maxDigits; };
+  const auto number = [](const TToken& token, int maxDigits) {
+    return token.IsNumber && token.Digits <= maxDigits;
+  };
   if (t[0].IsNumber && t[1].IsNumber && t[2].IsNumber) {
     if (t[0].Digits == 4 && number(t[1], 2) && number(t[2], 2) && t[0].Separator == t[1].Separator) {
       d = {t[0].Value, t[1].Value, t[2].Value};
@@ -183,8 +185,8 @@ std::string FormatIsoDate(const TDateTime& d) {
   if (d.IsMidnight())
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.Year, d.Month, d.Day);
   else
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month, d.Day, d.Hour, d.Minute,
-                  d.Second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month, d.Day, d.Hour,
+                  d.Minute, d.Second);
   return text;
 }
 

@@ -11,8 +11,12 @@ namespace brenvik {
 
 namespace {
 
-bool IsLabelByte(char c) noexcept { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-'; }
-bool IsDomainByte(char c) noexcept { return IsLabelByte(c) || c == '.' || c == '_'; }
+bool IsLabelByte(char c) noexcept {
+  return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-';
+}
+bool IsDomainByte(char c) noexcept {
+  return IsLabelByte(c) || c == '.' || c == '_';
+}
 
 // Rejects a candidate that starts with '.' or '-', or holds a dot next to '-' or another dot.
 bool WellFormed(const char* text, size_t length) noexcept {
@@ -27,7 +31,8 @@ bool WellFormed(const char* text, size_t length) noexcept {
 
 }  // namespace
 
-TDomainExtractor::TDomainExtractor(const TDomainTables& tables, IItemSink& sink, TOptions options, size_t hold)
+TDomainExtractor::TDomainExtractor(const TDomainTables& tables, IItemSink& sink, TOptions options,
+                                   size_t hold)
     : TCarryOverScanner(kLeftReach, kMaxLabel + 2, hold), tables_(tables), sink_(sink), options_(options) {}
 
 size_t TDomainExtractor::ScanText(const char* text, size_t length, size_t from, size_t to) {

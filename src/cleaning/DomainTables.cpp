@@ -13,18 +13,24 @@ namespace brenvik {
 
 std::string_view ReferenceResourceName(TReferenceList list) noexcept {
   switch (list) {
-    case TReferenceList::CountryDomains: return "CNTRDOMS";
-    case TReferenceList::TopLevelDomains: return "TLD";
-    case TReferenceList::DomainSuffixes: return "DOMSFX";
+    case TReferenceList::CountryDomains:
+      return "CNTRDOMS";
+    case TReferenceList::TopLevelDomains:
+      return "TLD";
+    case TReferenceList::DomainSuffixes:
+      return "DOMSFX";
   }
   return {};
 }
 
 std::string_view ReferenceFileName(TReferenceList list) noexcept {
   switch (list) {
-    case TReferenceList::CountryDomains: return "cntrdoms.txt";
-    case TReferenceList::TopLevelDomains: return "tld.txt";
-    case TReferenceList::DomainSuffixes: return "domsfx.txt";
+    case TReferenceList::CountryDomains:
+      return "cntrdoms.txt";
+    case TReferenceList::TopLevelDomains:
+      return "tld.txt";
+    case TReferenceList::DomainSuffixes:
+      return "domsfx.txt";
   }
   return {};
 }

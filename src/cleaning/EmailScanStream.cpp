@@ -8,8 +8,8 @@
 
 namespace brenvik {
 
-TEmailScanStream::TEmailScanStream(TAddressEmitter& emitter, const unsigned char* oemTable, const bool* skipTable,
-                                   TMLProcess* progress)
+TEmailScanStream::TEmailScanStream(TAddressEmitter& emitter, const unsigned char* oemTable,
+                                   const bool* skipTable, TMLProcess* progress)
     : emitter_(emitter),
       oemTable_(oemTable),
       skipTable_(skipTable),

@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700, kInitialBias = 72,
                    kInitialN = 128;
 
-char Digit(uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); }
+char Digit(uint32_t d) {
+  return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26));
+}
 
 uint32_t Adapt(uint32_t delta, uint32_t points, bool first) {
   delta = first ? delta / kDamp : delta / 2;
@@ -71,8 +73,8 @@ std::string EncodeIdnDomain(std::string_view text) {
   size_t start = 0;
   while (true) {
     const size_t dot = decoded.find(U'.', start);
-    const std::u32string_view label =
-        std::u32string_view(decoded).substr(start, dot == std::u32string::npos ? std::u32string::npos : dot - start);
+    const std::u32string_view label = std::u32string_view(decoded).substr(
+        start, dot == std::u32string::npos ? std::u32string::npos : dot - start);
     const bool ascii = std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
     std::optional<std::string> encoded;
     if (!ascii) encoded = PunycodeEncode(label);

@@ -7,7 +7,9 @@ namespace brenvik {
 
 namespace {
 
-bool IsDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
+bool IsDigit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace brenvik {
 
 TItemExtractionRun::TItemExtractionRun(TMailListUtils& engine) : e_(engine) {}
 
-TItemExtractionRun::~TItemExtractionRun() { CloseWriter(); }
+TItemExtractionRun::~TItemExtractionRun() {
+  CloseWriter();
+}
 
 void TItemExtractionRun::CloseWriter() noexcept {
   if (!e_.OutFile) return;
@@ -30,15 +32,17 @@ void TItemExtractionRun::OpenOutput() {
   e_.OutLength = 0;
 }
 
-void TItemExtractionRun::WriteItem(const char* text, size_t length) { e_.AppendOutLine(text, length); }
+void TItemExtractionRun::WriteItem(const char* text, size_t length) {
+  e_.AppendOutLine(text, length);
+}
 
 void TItemExtractionRun::ReadInput(TCarryOverScanner& scanner, size_t index) {
   const TInputFile& input = e_.InputFiles[index];
   TBlockReadRequest request;
   request.FileName = input.Name;
   request.AllowSkip = input.FromDirectory;
-  request.StageText = "file " + std::to_string(index + 1) + "/" + std::to_string(e_.InputFiles.size()) + " \"" +
-                      input.Name.string() + "\"\r\nExtracting...";
+  request.StageText = "file " + std::to_string(index + 1) + "/" + std::to_string(e_.InputFiles.size()) +
+                      " \"" + input.Name.string() + "\"\r\nExtracting...";
   scanner.Reset();
   e_.ProcessFileBlocks(request, [&](TBlock& block) {
     scanner.ScanBlock(block.Data, block.Length, block.IsLast);

@@ -9,27 +9,42 @@ namespace brenvik {
 
 void TSegmentEditor::Edit(std::string_view segment, std::string_view replacement, std::string& out) const {
   switch (mode_) {
-    case miscAddPrefix: out.append(replacement).append(segment); break;
-    case miscAddExtension: out.append(segment).append(replacement); break;
-    case miscReplaceText: ReplaceText(segment, replacement, out); break;
-    case miscReplaceBlanks: out.append(segment.empty() ? replacement : segment); break;
-    case miscReplaceRegex: ReplaceMatches(segment, replacement, out); break;
-    default: out.append(segment); break;
+    case miscAddPrefix:
+      out.append(replacement).append(segment);
+      break;
+    case miscAddExtension:
+      out.append(segment).append(replacement);
+      break;
+    case miscReplaceText:
+      ReplaceText(segment, replacement, out);
+      break;
+    case miscReplaceBlanks:
+      out.append(segment.empty() ? replacement : segment);
+      break;
+    case miscReplaceRegex:
+      ReplaceMatches(segment, replacement, out);
+      break;
+    default:
+      out.append(segment);
+      break;
   }
 }
 
-void TSegmentEditor::ReplaceText(std::string_view segment, std::string_view replacement, std::string& out) const {
+void TSegmentEditor::ReplaceText(std::string_view segment, std::string_view replacement,
+                                 std::string& out) const {
   if (search_.empty()) {
     out.append(segment);
     return;
   }
   size_t pos = 0;
-  for (size_t found; (found = segment.find(search_, pos)) != std::string_view::npos; pos = found + search_.size())
+  for (size_t found; (found = segment.find(search_, pos)) != std::string_view::npos;
+       pos = found + search_.size())
     out.append(segment.substr(pos, found - pos)).append(replacement);
   out.append(segment.substr(pos));
 }
 
-void TSegmentEditor::ReplaceMatches(std::string_view segment, std::string_view replacement, std::string& out) const {
+void TSegmentEditor::ReplaceMatches(std::string_view segment, std::string_view replacement,
+                                    std::string& out) const {
   if (!pattern_) {
     out.append(segment);
     return;
@@ -69,7 +84,8 @@ void TLineReplacer::Replace(std::string_view line, std::string_view replacement,
   out.append(line.substr(end));
 }
 
-void TLineReplacer::ReplaceFields(std::string_view line, std::string_view replacement, std::string& out) const {
+void TLineReplacer::ReplaceFields(std::string_view line, std::string_view replacement,
+                                  std::string& out) const {
   size_t start = 0;
   for (int field = 0; field < kMaxRecordFields; ++field) {
     const size_t end = ModifyFieldEnd(line, start);
@@ -85,7 +101,8 @@ void TLineReplacer::ReplaceFields(std::string_view line, std::string_view replac
   out.append(line.substr(start));  // fields past the 40th stay as they are
 }
 
-void TLineTransformer::Transform(std::string_view line, std::string_view replacement, std::string& out) const {
+void TLineTransformer::Transform(std::string_view line, std::string_view replacement,
+                                 std::string& out) const {
   out.clear();
   if (!multiColumn_) {
     editor_.Edit(line, replacement, out);

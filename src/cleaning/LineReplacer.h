@@ -58,7 +58,8 @@ class TLineReplacer {
 // only an empty line.
 class TLineTransformer {
  public:
-  TLineTransformer(const TSegmentEditor& editor, bool multiColumn) : editor_(editor), multiColumn_(multiColumn) {}
+  TLineTransformer(const TSegmentEditor& editor, bool multiColumn)
+      : editor_(editor), multiColumn_(multiColumn) {}
   // Puts the changed line into `out`.
   void Transform(std::string_view line, std::string_view replacement, std::string& out) const;
 

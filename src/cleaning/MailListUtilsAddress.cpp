@@ -19,15 +19,17 @@ void TMailListUtils::BeginAddressRun() {
   setup.OutLength = &OutLength;
   setup.OutFile = OutFile.get();
   setup.RejectFile = OutFile2.get();
-  setup.FilenameColumn = {Recognition.RecordOptions.FilenameColumn, Recognition.RecordOptions.FilenameDelimiter,
-                          &CurrentFileName};
+  setup.FilenameColumn = {Recognition.RecordOptions.FilenameColumn,
+                          Recognition.RecordOptions.FilenameDelimiter, &CurrentFileName};
   setup.OutBlockSize = OutBlockSize;
   setup.MaxLineLength = MaxLineLength;
   setup.HeaderLine = &HeaderLine;
   Recognition.BeginRun(setup);
 }
 
-void TMailListUtils::EndAddressRun() { Recognition.EndRun(); }
+void TMailListUtils::EndAddressRun() {
+  Recognition.EndRun();
+}
 
 bool TMailListUtils::ExtractAddressesFromBlock(TBlock& block) {
   TBlockAddressExtractor& extractor = Recognition.Extractor();

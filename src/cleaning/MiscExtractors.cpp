@@ -49,17 +49,26 @@ struct THashExtractor::TContext {
   }
 };
 
-THashExtractor::THashExtractor(int hashKind, std::string_view salt, bool hexPrefix, int format, bool multiColumn)
+THashExtractor::THashExtractor(int hashKind, std::string_view salt, bool hexPrefix, int format,
+                               bool multiColumn)
     : context_(std::make_unique<TContext>()),
       salt_(salt.substr(0, kMaxSalt)),
       hexPrefix_(hexPrefix),
       format_(format),
       multiColumn_(multiColumn) {
   switch (hashKind) {
-    case hashSHA1: context_->Md = EVP_sha1(); break;
-    case hashSHA256: context_->Md = EVP_sha256(); break;
-    case hashSHA512: context_->Md = EVP_sha512(); break;
-    default: context_->Md = EVP_md5(); break;
+    case hashSHA1:
+      context_->Md = EVP_sha1();
+      break;
+    case hashSHA256:
+      context_->Md = EVP_sha256();
+      break;
+    case hashSHA512:
+      context_->Md = EVP_sha512();
+      break;
+    default:
+      context_->Md = EVP_md5();
+      break;
   }
   context_->Context = EVP_MD_CTX_new();
   if (!context_->Context) throw EBrenvikError("Out of memory");
@@ -96,12 +105,24 @@ bool THashExtractor::Extract(std::string_view line, std::string& out) {
   Compute(address);
   out.clear();
   switch (format_) {
-    case hfEmailHash: out.append(address).append(",").append(hex_); break;
-    case hfSourceLineHash: out.append(line).append(",").append(hex_); break;
-    case hfHashEmail: out.append(hex_).append(",").append(address); break;
-    case hfHashSourceLine: out.append(hex_).append(",").append(line); break;
-    case hfHashSourceWithoutEmail: out.append(hex_).append(line.substr(end)); break;
-    default: out.append(hex_); break;
+    case hfEmailHash:
+      out.append(address).append(",").append(hex_);
+      break;
+    case hfSourceLineHash:
+      out.append(line).append(",").append(hex_);
+      break;
+    case hfHashEmail:
+      out.append(hex_).append(",").append(address);
+      break;
+    case hfHashSourceLine:
+      out.append(hex_).append(",").append(line);
+      break;
+    case hfHashSourceWithoutEmail:
+      out.append(hex_).append(line.substr(end));
+      break;
+    default:
+      out.append(hex_);
+      break;
   }
   return true;
 }

@@ -6,7 +6,9 @@
 
 namespace brenvik {
 
-inline bool IsMiscDelimiter(char c) noexcept { return c == ',' || c == '\t'; }
+inline bool IsMiscDelimiter(char c) noexcept {
+  return c == ',' || c == '\t';
+}
 
 // The field holding the first "@" of `line`, bounded by "," or TAB: [start, end). False when
 // the line has no "@".

@@ -20,10 +20,11 @@
 namespace brenvik {
 
 std::string MiscTitle(TMiscOperation operation, int mode) {
-  static const char* const kExtract[] = {"Extract Usernames", "Extract Domains", "Extract Fields", "Calculate MD5"};
-  static const char* const kReplace[] = {"Add Prefix",   "Add Extension",
-                                         "Replace Text", "Replace Blanks",
-                                         "Replace Regular Expression", "Extract Lines"};
+  static const char* const kExtract[] = {"Extract Usernames", "Extract Domains", "Extract Fields",
+                                         "Calculate MD5"};
+  static const char* const kReplace[] = {
+      "Add Prefix",   "Add Extension", "Replace Text", "Replace Blanks", "Replace Regular Expression",
+      "Extract Lines"};
   static const char* const kConvert[] = {"Replace CR and LF by CRLF", "Replace LF and CRLF by CR",
                                          "Replace CR and CRLF by LF"};
   const char* name = "???";
@@ -220,12 +221,14 @@ class TMiscReplaceRun {
   explicit TMiscReplaceRun(TMailListUtils& engine)
       : e_(engine),
         mode_(engine.Misc.Mode),
-        pattern_(mode_ == miscReplaceRegex ? CompileRegex(engine.Misc.ReplacePattern,
-                                                          [&engine](const std::string& text) { engine.Process->Log(text); })
-                                           : nullptr),
+        pattern_(mode_ == miscReplaceRegex
+                     ? CompileRegex(engine.Misc.ReplacePattern,
+                                    [&engine](const std::string& text) { engine.Process->Log(text); })
+                     : nullptr),
         modifyFields_(ParseFieldList(engine.Misc.ModifyFieldList)),
         editor_(mode_, engine.Misc.SearchText, pattern_.get()),
-        replacer_(editor_, engine.MultiColumn, engine.Misc.ModifyFieldList.empty() ? nullptr : &modifyFields_),
+        replacer_(editor_, engine.MultiColumn,
+                  engine.Misc.ModifyFieldList.empty() ? nullptr : &modifyFields_),
         transformer_(editor_, engine.MultiColumn) {
     macros_.Cut(engine.Misc.ReplaceText);
   }

@@ -25,6 +25,8 @@ constexpr std::array<unsigned char, 256> kOemToAnsi = {
 };
 }  // namespace
 
-const std::array<unsigned char, 256>& OemToAnsiTable() noexcept { return kOemToAnsi; }
+const std::array<unsigned char, 256>& OemToAnsiTable() noexcept {
+  return kOemToAnsi;
+}
 
 }  // namespace brenvik

@@ -20,7 +20,8 @@ TRecordCleaner::TRecordCleaner(const TRecordOptions& options, TAddressEmitter& e
   else if (multi && options.ReplaceByComma)
     replacement = ',';
   for (int b = 0; b < 256; ++b)
-    translate_[static_cast<size_t>(b)] = replacement && delimiter_[static_cast<size_t>(b)] ? replacement : static_cast<char>(b);
+    translate_[static_cast<size_t>(b)] =
+        replacement && delimiter_[static_cast<size_t>(b)] ? replacement : static_cast<char>(b);
   quotes_ = multi && options.RemoveQuotes;
   trim_ = multi && options.TrimFields;
   fieldWork_ = multi && (options.ReorderFields || options.FormatDates || options.CapitalizeFirst ||

@@ -32,8 +32,8 @@ class TRecordCleaner {
   void CleanRecordsFromBlock(const char* data, size_t length, bool headerFlag, bool isLast, bool isFirst);
 
  private:
-  void Input(char c);         // line-end normalisation
-  void Process(char c);       // steps on one byte of the line
+  void Input(char c);            // line-end normalisation
+  void Process(char c);          // steps on one byte of the line
   void Store(char c, char raw);  // trimming, field work, append, break
   void CheckBreak(char raw);
   void CloseField(char delimiter);
@@ -60,7 +60,7 @@ class TRecordCleaner {
   // block, so that where blocks are cut never changes the output).
   char fileDelimiter_ = 0;
   bool headerFlag_ = false;
-  bool firstLine_ = false;   // the next line is the first line of the file's first view
+  bool firstLine_ = false;  // the next line is the first line of the file's first view
 
   // Per line. Invariant: `line_` holds the processed bytes of the current line (CR included
   // once it came); `kept_` counts input bytes stored so far and `overflow_` those only counted.

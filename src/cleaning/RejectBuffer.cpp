@@ -8,7 +8,9 @@
 
 namespace brenvik {
 
-bool TRejectBuffer::Active() const noexcept { return target_ && target_->IsOpen(); }
+bool TRejectBuffer::Active() const noexcept {
+  return target_ && target_->IsOpen();
+}
 
 void TRejectBuffer::Append(const char* text, size_t length) {
   if (!Active()) return;

@@ -13,7 +13,8 @@ class TOutFile;
 class TRejectBuffer {
  public:
   // `target` may be null or closed: then nothing is kept (no rejected file was named).
-  TRejectBuffer(size_t capacity, TOutFile* target) : capacity_(capacity ? capacity : 65536), target_(target) {}
+  TRejectBuffer(size_t capacity, TOutFile* target)
+      : capacity_(capacity ? capacity : 65536), target_(target) {}
 
   bool Active() const noexcept;
   // Appends the text and CR LF.

@@ -18,11 +18,21 @@ std::string ExpandSpecialCharacters(std::string_view text) {
     }
     if (++i >= text.size()) break;  // a final "^" stands for nothing
     switch (text[i]) {
-      case 't': result.push_back('\t'); break;
-      case 'p': result.append("\r\n"); break;
-      case 'r': result.push_back('\r'); break;
-      case 'n': result.push_back('\n'); break;
-      default: result.push_back(text[i]); break;
+      case 't':
+        result.push_back('\t');
+        break;
+      case 'p':
+        result.append("\r\n");
+        break;
+      case 'r':
+        result.push_back('\r');
+        break;
+      case 'n':
+        result.push_back('\n');
+        break;
+      default:
+        result.push_back(text[i]);
+        break;
     }
   }
   return result;

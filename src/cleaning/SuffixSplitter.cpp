@@ -42,7 +42,8 @@ void TSuffixFileSet::Append(std::string_view suffix, std::string_view line) {
   auto it = files_.find(suffix);
   if (it == files_.end()) {
     const TFileName target = prefix_ + std::string(suffix) + ".txt";
-    it = files_.emplace(std::string(suffix), TSuffixFile(TOutputTarget::WithBackup(target, removeBackup_))).first;
+    it = files_.emplace(std::string(suffix), TSuffixFile(TOutputTarget::WithBackup(target, removeBackup_)))
+             .first;
     if (onNewFile_) onNewFile_(target);
   }
   std::string& pending = it->second.Pending;

@@ -23,7 +23,8 @@ void TTopLevelDomains::Add(std::string_view name) {
   if (name.size() == 2) {
     twoLetter_ = true;
   } else if (name.size() == 3) {
-    if (IsAsciiLetter(name[2])) thirdLetters_ |= uint32_t{1} << ((static_cast<unsigned char>(name[2]) - 1) % 32);
+    if (IsAsciiLetter(name[2]))
+      thirdLetters_ |= uint32_t{1} << ((static_cast<unsigned char>(name[2]) - 1) % 32);
   } else if (name.size() > 3) {
     longer_.emplace_back(name.substr(2));
   }

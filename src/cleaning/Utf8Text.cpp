@@ -73,7 +73,9 @@ std::string_view TrimText(std::string_view text) noexcept {
   return text.substr(begin, end - begin);
 }
 
-std::u32string_view TrimText(std::u32string_view text) noexcept { return TrimView(text); }
+std::u32string_view TrimText(std::u32string_view text) noexcept {
+  return TrimView(text);
+}
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);

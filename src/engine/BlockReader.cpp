@@ -41,8 +41,7 @@ size_t FilterBytes(char* data, size_t length, const bool* filter) {
 }
 
 void TranslateBytes(char* data, size_t length, const unsigned char* table) {
-  for (size_t i = 0; i < length; ++i)
-    data[i] = static_cast<char>(table[static_cast<unsigned char>(data[i])]);
+  for (size_t i = 0; i < length; ++i) data[i] = static_cast<char>(table[static_cast<unsigned char>(data[i])]);
 }
 
 }  // namespace
@@ -104,8 +103,9 @@ bool ProcessFileBlocks(TMLProcess& process, const TBlockReaderSettings& settings
   return true;
 }
 
-bool ProcessFileLines(TMLProcess& process, const TBlockReaderSettings& settings, const TBlockReadRequest& request,
-                      TLineAssembler& assembler, const TLineHandler& onLine, std::string* header) {
+bool ProcessFileLines(TMLProcess& process, const TBlockReaderSettings& settings,
+                      const TBlockReadRequest& request, TLineAssembler& assembler, const TLineHandler& onLine,
+                      std::string* header) {
   return ProcessFileLinesWith(process, settings, request, assembler, onLine, header);
 }
 

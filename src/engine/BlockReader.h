@@ -71,8 +71,9 @@ using TLineHandler = std::function<bool(char* text, size_t length)>;
 // over-long lines excluded) to `onLine`, adds each view's size to the progress, and, when the
 // reader's header flag is set and `header` is given, stores the file's first line in `*header`
 // instead of handing it on.
-bool ProcessFileLines(TMLProcess& process, const TBlockReaderSettings& settings, const TBlockReadRequest& request,
-                      TLineAssembler& assembler, const TLineHandler& onLine, std::string* header = nullptr);
+bool ProcessFileLines(TMLProcess& process, const TBlockReaderSettings& settings,
+                      const TBlockReadRequest& request, TLineAssembler& assembler, const TLineHandler& onLine,
+                      std::string* header = nullptr);
 
 // The same with the line handler inlined into the assembly loop (for handlers on hot paths).
 // `onLine` is called as bool(char* text, size_t length).

@@ -14,14 +14,18 @@ std::string OSErrorText(int code) {
   return std::string(buffer) + std::strerror(code);
 }
 
-void RaiseOSError(int code) { throw EOSError(code, OSErrorText(code)); }
+void RaiseOSError(int code) {
+  throw EOSError(code, OSErrorText(code));
+}
 
 void RaiseOSError(int code, const std::string& fileName) {
   if (fileName.empty()) RaiseOSError(code);
   throw EOSError(code, OSErrorText(code) + "\r\n" + fileName);
 }
 
-void RaiseLastOSError() { RaiseOSError(errno); }
+void RaiseLastOSError() {
+  RaiseOSError(errno);
+}
 
 std::string ExceptionText(const std::exception& error, bool skipFirstLine) {
   constexpr size_t kMaxText = 1023;

@@ -28,7 +28,9 @@ bool DirectoryExists(const TFileName& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool DeleteFile(const TFileName& name) noexcept { return FileSystem().Unlink(name.c_str()) == 0; }
+bool DeleteFile(const TFileName& name) noexcept {
+  return FileSystem().Unlink(name.c_str()) == 0;
+}
 
 bool MoveFile(const TFileName& from, const TFileName& to) noexcept {
   return FileSystem().Rename(from.c_str(), to.c_str()) == 0;
@@ -52,7 +54,9 @@ TFileName ChangeExt(const TFileName& name, std::string_view ext) {
   return TFileName(result);
 }
 
-TFileName ExtractDir(const TFileName& name) { return name.parent_path(); }
+TFileName ExtractDir(const TFileName& name) {
+  return name.parent_path();
+}
 
 uint64_t FileSize(const TFileName& name) {
   struct stat info;
@@ -126,6 +130,8 @@ TFileName ProgramDir() {
   return error ? fs::current_path() : exe.parent_path();
 }
 
-uint64_t CurrentThreadId() noexcept { return static_cast<uint64_t>(::syscall(SYS_gettid)); }
+uint64_t CurrentThreadId() noexcept {
+  return static_cast<uint64_t>(::syscall(SYS_gettid));
+}
 
 }  // namespace brenvik

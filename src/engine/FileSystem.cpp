@@ -34,27 +34,45 @@ ssize_t TPosixFileSystem::Write(int fd, const void* data, size_t count) {
   return n;
 }
 
-int TPosixFileSystem::Fsync(int fd) { return ::fsync(fd); }
-int TPosixFileSystem::Close(int fd) { return ::close(fd); }
-int TPosixFileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
-int TPosixFileSystem::Link(const char* existing, const char* newName) { return ::link(existing, newName); }
-int TPosixFileSystem::Unlink(const char* path) { return ::unlink(path); }
+int TPosixFileSystem::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int TPosixFileSystem::Close(int fd) {
+  return ::close(fd);
+}
+int TPosixFileSystem::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int TPosixFileSystem::Link(const char* existing, const char* newName) {
+  return ::link(existing, newName);
+}
+int TPosixFileSystem::Unlink(const char* path) {
+  return ::unlink(path);
+}
 
 namespace {
 TPosixFileSystem posixFileSystem;
 std::atomic<IFileSystem*> currentFileSystem{&posixFileSystem};
 }  // namespace
 
-IFileSystem& FileSystem() { return *currentFileSystem.load(std::memory_order_acquire); }
+IFileSystem& FileSystem() {
+  return *currentFileSystem.load(std::memory_order_acquire);
+}
 
 TScopedFileSystem::TScopedFileSystem(IFileSystem& fileSystem)
     : previous_(currentFileSystem.exchange(&fileSystem)) {}
 
-TScopedFileSystem::~TScopedFileSystem() { currentFileSystem.store(previous_); }
+TScopedFileSystem::~TScopedFileSystem() {
+  currentFileSystem.store(previous_);
+}
 
-TFileHandle::TFileHandle(const std::filesystem::path& path, TMode mode) { Open(path, mode); }
+TFileHandle::TFileHandle(const std::filesystem::path& path, TMode mode) {
+  Open(path, mode);
+}
 
-TFileHandle::~TFileHandle() { CloseQuietly(); }
+TFileHandle::~TFileHandle() {
+  CloseQuietly();
+}
 
 TFileHandle::TFileHandle(TFileHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}

@@ -19,15 +19,20 @@ constexpr unsigned kCR = 13;
 constexpr unsigned kLF = 10;
 constexpr size_t kInitialLineRoom = 256;
 
-constexpr bool IsLineEnd(unsigned unit) noexcept { return unit == kCR || unit == kLF; }
+constexpr bool IsLineEnd(unsigned unit) noexcept {
+  return unit == kCR || unit == kLF;
+}
 // The unit that completes a CR LF or LF CR pair with `unit`.
-constexpr unsigned Partner(unsigned unit) noexcept { return kCR + kLF - unit; }
+constexpr unsigned Partner(unsigned unit) noexcept {
+  return kCR + kLF - unit;
+}
 
 // Bit i set when p[i] is CR or LF. REQUIRES: 16 readable bytes at p.
 inline uint32_t LineEndMask16(const char* p) noexcept {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+  const __m128i hit =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   return static_cast<uint32_t>(_mm_movemask_epi8(hit));
 #else
   uint32_t mask = 0;
@@ -156,8 +161,10 @@ class TLineEndCounter<TByteUnits> {
 #if defined(__SSE2__)
       for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        cr |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))} << (16 * k);
-        lf |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))} << (16 * k);
+        cr |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))}
+              << (16 * k);
+        lf |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))}
+              << (16 * k);
       }
 #else
       ScalarMasks(p, n, cr, lf);
@@ -426,7 +433,8 @@ bool TInFile::EnsureBefore(uint64_t position) {
   if (position - TUnits::kSize >= blockStart_ && position <= blockStart_ + blockLength_ && blockLength_ > 0)
     return true;
   LoadBackward(position);
-  return blockLength_ > 0 && position - TUnits::kSize >= blockStart_ && position <= blockStart_ + blockLength_;
+  return blockLength_ > 0 && position - TUnits::kSize >= blockStart_ &&
+         position <= blockStart_ + blockLength_;
 }
 
 template <class TUnits>

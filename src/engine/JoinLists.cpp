@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kMaxJoinFields = 40;
 
-bool IsFieldDelimiter(char c) { return c == ',' || c == '\t'; }
+bool IsFieldDelimiter(char c) {
+  return c == ',' || c == '\t';
+}
 
 // A line cut at every "," and TAB into at most 40 fields (the last one holds the rest).
 class TFields {
@@ -107,7 +109,8 @@ namespace {
 // Composes output lines of one join from its settings.
 class TJoinComposer {
  public:
-  TJoinComposer(char delimiter, const TMailListUtils::TFieldList& fields1, const TMailListUtils::TFieldList& fields2)
+  TJoinComposer(char delimiter, const TMailListUtils::TFieldList& fields1,
+                const TMailListUtils::TFieldList& fields2)
       : delimiter_(delimiter), fields_{&fields1, &fields2} {}
 
   bool Picks(int side) const { return !fields_[side]->Fields.empty(); }
@@ -153,7 +156,8 @@ void TMailListUtils::JoinLists(TMLThread* thread, IProcessOwner* owner) {
     const bool matching = JoinMode != 0;
     TOutputTarget output = TOutputTarget::WithBackup(OutputFile, RemoveBackupFiles);
     std::optional<TOutputTarget> unmatched;
-    if (matching && !UnmatchedFile.empty()) unmatched.emplace(TOutputTarget::WithBackup(UnmatchedFile, RemoveBackupFiles));
+    if (matching && !UnmatchedFile.empty())
+      unmatched.emplace(TOutputTarget::WithBackup(UnmatchedFile, RemoveBackupFiles));
     const auto stopped = [&] {
       OutFile->Close();
       OutFile2->Close();
@@ -187,9 +191,9 @@ void TMailListUtils::JoinLists(TMLThread* thread, IProcessOwner* owner) {
       TJoinInput first, second;
       bool has1 = first.Open(JoinFirstFile, SkipHeader1);
       bool has2 = second.Open(JoinSecondFile, SkipHeader2);
-      Process->BeginStage("files \"" + JoinFirstFile.string() + "\",\"" + JoinSecondFile.string() +
-                              "\"\r\nJoin Lists...",
-                          static_cast<int64_t>(first.Reader.FileSize() + second.Reader.FileSize()));
+      Process->BeginStage(
+          "files \"" + JoinFirstFile.string() + "\",\"" + JoinSecondFile.string() + "\"\r\nJoin Lists...",
+          static_cast<int64_t>(first.Reader.FileSize() + second.Reader.FileSize()));
       TJoinComposer composer(JoinDelimiter, Fields1, Fields2);
 
       // Matching forms: whether the second file's current line is the first line's partner,

@@ -33,7 +33,8 @@ __attribute__((target("avx2"))) inline uint64_t Bits32(__m256i v, __m256i c) noe
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c)));
 }
 
-__attribute__((target("avx2"))) void MarkLineEndsAvx2(const char* data, size_t length, uint64_t* bitmap) noexcept {
+__attribute__((target("avx2"))) void MarkLineEndsAvx2(const char* data, size_t length,
+                                                      uint64_t* bitmap) noexcept {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   size_t i = 0;
@@ -56,8 +57,10 @@ void MarkLineEndsSse2(const char* data, size_t length, uint64_t* bitmap) noexcep
     TEndMasks masks{0, 0};
     for (int k = 0; k < 4; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
-      masks.cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
-      masks.lf |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+      masks.cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))))
+                  << (16 * k);
+      masks.lf |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+                  << (16 * k);
     }
     *bitmap++ = Combine(masks, carry);
   }
@@ -75,6 +78,8 @@ const TMarker marker = ChooseMarker();
 
 }  // namespace
 
-void MarkLineEnds(const char* data, size_t length, uint64_t* bitmap) noexcept { marker(data, length, bitmap); }
+void MarkLineEnds(const char* data, size_t length, uint64_t* bitmap) noexcept {
+  marker(data, length, bitmap);
+}
 
 }  // namespace brenvik

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 namespace brenvik {
 
 // Marks the line ends of `data`: bit i of the bitmap is set when data[i] is CR or LF, except
@@ -18,10 +17,10 @@ void MarkLineEnds(const char* data, size_t length, uint64_t* bitmap) noexcept;
 // Line assembly shared by every block handler. Every CR and every LF ends a line, so the
 // pairs CR LF and LF CR end one line followed by an empty one, and empty lines are never handed
 // on. (The bitmap leaves out the LF of CR LF; the line after such a CR then starts with that
-// LF, which is skipped: no other line can start with an LF.) A line longer than `maxLineLength` bytes is dropped whole, also when it spans blocks.
-// A finished line is handed to the callback as (char* text, size_t length) without its line
-// end; the text lies in the caller's block or in the assembler's own buffer and may be changed
-// in place, but is valid only during the call. Callers that report over-long lines pass an
+// LF, which is skipped: no other line can start with an LF.) A line longer than `maxLineLength` bytes is
+// dropped whole, also when it spans blocks. A finished line is handed to the callback as (char* text, size_t
+// length) without its line end; the text lies in the caller's block or in the assembler's own buffer and may
+// be changed in place, but is valid only during the call. Callers that report over-long lines pass an
 // `onTooLong()` callback, called once for each line that is dropped for its length.
 //
 // Invariant: `pendingTotal_` bytes of an unfinished line have been seen since the last line
@@ -79,8 +78,10 @@ class TLineAssembler {
       mask &= mask - 1;
       const size_t skip = *lineStart == '\n';
       const size_t n = static_cast<size_t>(lineEnd - lineStart) - skip;
-      if (n - 1 < maxLength) onLine(lineStart + skip, n);  // n == 0 wraps around: empty lines are dropped
-      else if (n != 0) onTooLong();
+      if (n - 1 < maxLength)
+        onLine(lineStart + skip, n);  // n == 0 wraps around: empty lines are dropped
+      else if (n != 0)
+        onTooLong();
       lineStart = lineEnd + 1;
     }
     ++w;
@@ -88,13 +89,16 @@ class TLineAssembler {
     for (; w < words; w += kBatchWords) {
       const size_t batchEnd = w + kBatchWords < words ? w + kBatchWords : words;
       size_t count = 0;
-      for (size_t k = w; k < batchEnd; ++k) count += FlattenWord(bitmap[k], static_cast<uint32_t>(k * 64), positions + count);
+      for (size_t k = w; k < batchEnd; ++k)
+        count += FlattenWord(bitmap[k], static_cast<uint32_t>(k * 64), positions + count);
       for (size_t i = 0; i < count; ++i) {
         char* const lineEnd = data + positions[i];
         const size_t skip = *lineStart == '\n';
         const size_t n = static_cast<size_t>(lineEnd - lineStart) - skip;
-        if (n - 1 < maxLength) onLine(lineStart + skip, n);
-        else if (n != 0) onTooLong();
+        if (n - 1 < maxLength)
+          onLine(lineStart + skip, n);
+        else if (n != 0)
+          onTooLong();
         lineStart = lineEnd + 1;
       }
     }
@@ -107,8 +111,10 @@ class TLineAssembler {
     if (pendingTotal_ == 0) return;
     const size_t total = pendingTotal_;
     pendingTotal_ = 0;
-    if (total <= maxLineLength_) Emit(pending_.data(), total, onLine);
-    else onTooLong();
+    if (total <= maxLineLength_)
+      Emit(pending_.data(), total, onLine);
+    else
+      onTooLong();
   }
 
  private:
@@ -145,15 +151,19 @@ class TLineAssembler {
     if (pendingTotal_ == 0) {
       if (lineStart < lineEnd && *lineStart == '\n') ++lineStart;
       const size_t n = static_cast<size_t>(lineEnd - lineStart);
-      if (n != 0 && n <= maxLineLength_) Emit(lineStart, n, onLine);
-      else if (n != 0) onTooLong();
+      if (n != 0 && n <= maxLineLength_)
+        Emit(lineStart, n, onLine);
+      else if (n != 0)
+        onTooLong();
       return;
     }
     Append(lineStart, lineEnd);
     const size_t total = pendingTotal_;
     pendingTotal_ = 0;
-    if (total <= maxLineLength_) Emit(pending_.data(), total, onLine);
-    else onTooLong();
+    if (total <= maxLineLength_)
+      Emit(pending_.data(), total, onLine);
+    else
+      onTooLong();
   }
 
   template <class TOnLine>

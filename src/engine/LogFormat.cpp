@@ -23,7 +23,9 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool OnlyDots(std::string_view text) { return text.find_first_not_of('.') == std::string_view::npos; }
+bool OnlyDots(std::string_view text) {
+  return text.find_first_not_of('.') == std::string_view::npos;
+}
 
 }  // namespace
 

@@ -11,7 +11,9 @@
 
 namespace brenvik {
 
-void TMLProcess::Raise(const THandler& handler) { RaiseFrom(Thread, handler); }
+void TMLProcess::Raise(const THandler& handler) {
+  RaiseFrom(Thread, handler);
+}
 
 void TMLProcess::RaiseFrom(const TMLThread* thread, const THandler& handler) {
   if (!handler) return;
@@ -76,7 +78,8 @@ void TMLProcess::BeginStage(const std::string& text, int64_t total) {
 
 void TMLProcess::SetProgress(uint64_t position) {
   Position = position;
-  Percent = Total > 0 ? static_cast<int>(static_cast<uint64_t>(Position) * 100 / static_cast<uint64_t>(Total)) : 0;
+  Percent =
+      Total > 0 ? static_cast<int>(static_cast<uint64_t>(Position) * 100 / static_cast<uint64_t>(Total)) : 0;
   Raise(OnProgress);
 }
 
@@ -86,9 +89,13 @@ void TMLProcess::SetMessage(const std::string& text, bool logIt) {
   Raise(OnMessage);
 }
 
-void TMLProcess::SetStageText(const std::string& text) { SetMessage(Name + ": " + text, false); }
+void TMLProcess::SetStageText(const std::string& text) {
+  SetMessage(Name + ": " + text, false);
+}
 
-void TMLProcess::Log(const std::string& line) { RaiseLog(line); }
+void TMLProcess::Log(const std::string& line) {
+  RaiseLog(line);
+}
 
 void TMLProcess::LogNow(const std::string& line) {
   if (!OnLog) return;

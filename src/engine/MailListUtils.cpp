@@ -14,7 +14,9 @@ namespace brenvik {
 namespace {
 // Active outputs are compared as the upper-cased name (the viewer's rule); on Linux names are
 // case-sensitive, so the comparison is exact.
-std::string ActiveOutputKey(const TFileName& name) { return name.lexically_normal().string(); }
+std::string ActiveOutputKey(const TFileName& name) {
+  return name.lexically_normal().string();
+}
 }  // namespace
 
 TMailListUtils::TMailListUtils()
@@ -32,7 +34,9 @@ TMailListUtils::TMailListUtils()
 }
 
 // The extension object goes first: it may still hold the engine's IKaru.
-TMailListUtils::~TMailListUtils() { Karu.reset(); }
+TMailListUtils::~TMailListUtils() {
+  Karu.reset();
+}
 
 void TMailListUtils::ApplyOptions() {
   if (StoredOptions) {

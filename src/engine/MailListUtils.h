@@ -12,8 +12,8 @@
 
 #include "cleaning/AddressRecognition.h"
 #include "cleaning/CleanSettings.h"
-#include "cleaning/MiscSettings.h"
 #include "cleaning/ExtractSettings.h"
+#include "cleaning/MiscSettings.h"
 #include "engine/BlockReader.h"
 #include "engine/EngineOptions.h"
 #include "engine/FileOps.h"
@@ -22,14 +22,14 @@
 #include "engine/MLThread.h"
 #include "engine/OutFile.h"
 #include "engine/TextSort.h"
+#include "listops/AddressEndingList.h"
 #include "listops/CountResults.h"
-#include "listops/FilterSettings.h"
 #include "listops/FieldCorrelator.h"
+#include "listops/FilterSettings.h"
 #include "listops/ListProducerSettings.h"
 #include "listops/SeparateSettings.h"
-#include "listops/AddressEndingList.h"
-#include "netverify/VerifyEmailsSettings.h"
 #include "netverify/VerifyDomainsSettings.h"
+#include "netverify/VerifyEmailsSettings.h"
 
 namespace brenvik {
 
@@ -176,7 +176,8 @@ class TMailListUtils : public IMailListUtils {
   template <class TOnLine>
   bool ProcessFileLinesWith(const TBlockReadRequest& request, TOnLine&& onLine) {
     PrepareLineReading(request);
-    return brenvik::ProcessFileLinesWith(*Process, ReaderSettings(), request, assembler_, onLine, &HeaderLine);
+    return brenvik::ProcessFileLinesWith(*Process, ReaderSettings(), request, assembler_, onLine,
+                                         &HeaderLine);
   }
   // Appends a line and "\r\n" to OutBuffer, flushing it to OutFile first when it would overflow.
   void AppendOutLine(const char* text, size_t length);
@@ -201,17 +202,19 @@ class TMailListUtils : public IMailListUtils {
   // line is kept first when KeepHeaders is on.
   bool SortFileBy(const TFileName& input, const TFileName& output, bool shortBackup, int keyType = keyNone,
                   std::string_view delimiters = {});
-  bool SortFileHooked(const TFileName& input, const TFileName& output, bool shortBackup, const TKeyHook& hook);
-  bool SortBySeparateKey(const TFileName& input, const TFileName& output, bool shortBackup, const TSortOrder& order,
-                         const TLineKeyOptions& keys, bool randomTies = false);
+  bool SortFileHooked(const TFileName& input, const TFileName& output, bool shortBackup,
+                      const TKeyHook& hook);
+  bool SortBySeparateKey(const TFileName& input, const TFileName& output, bool shortBackup,
+                         const TSortOrder& order, const TLineKeyOptions& keys, bool randomTies = false);
   bool MergeSortedFilesBy(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup,
                           bool unique, int keyType = keyNone);
   bool MergeIntoMasterBy(const TFileName& master, const std::vector<TFileName>& others,
                          const TFileName& newLinesFile, bool shortBackup, std::string_view delimiters = {});
   // `output` empty: the result replaces the master.
-  bool RemoveFromMasterBy(const TFileName& master, const TFileName& output, const std::vector<TFileName>& others,
-                          const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
-                          bool shortBackup, int keyType = keyNone);
+  bool RemoveFromMasterBy(const TFileName& master, const TFileName& output,
+                          const std::vector<TFileName>& others, const TFileName& removedFile,
+                          const IDomainCoverage* domainList, bool addressOnly, bool shortBackup,
+                          int keyType = keyNone);
   bool RandomizeRuns(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup);
   bool RandomizeRunsInBlocks(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup,
                              uint64_t blockLength);
@@ -251,7 +254,7 @@ class TMailListUtils : public IMailListUtils {
   // Randomize Lists.
   bool Suppress = false;
   TFileName SuppressionFile;
-  TFileName SuppressedFile;  // empty: suppressed lines are not kept
+  TFileName SuppressedFile;                  // empty: suppressed lines are not kept
   std::vector<std::string> SuppressionList;  // sorted, compared without letter case
   std::vector<TFileName> BlockFiles;
   void RandomizeFiles(TMLThread* thread, IProcessOwner* owner);

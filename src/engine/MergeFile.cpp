@@ -24,7 +24,8 @@ size_t AddressPartLength(const TLineRef& line) {
 class TMergeFile::TWriter {
  public:
   explicit TWriter(const TFileName& name)
-      : file_(name, TFileHandle::TMode::CreateTruncate), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
+      : file_(name, TFileHandle::TMode::CreateTruncate),
+        buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
 
   void Line(const char* text, size_t length) {
     if (used_ + length + 2 > kWriteBlock) {
@@ -67,8 +68,8 @@ class TMergeFile::TWriter {
 struct TMergeFile::THead {
   TTempFile* File;
   uint64_t Prefix;
-  size_t Input;          // position in the group
-  uint64_t Remaining;    // Interleave: lines left
+  size_t Input;        // position in the group
+  uint64_t Remaining;  // Interleave: lines left
 };
 
 TMergeFile::TMergeFile(const TSortOrder& order, TMergeMode mode)
@@ -194,7 +195,8 @@ bool TMergeFile::MergeOrdered(std::vector<THead>& heads, TWriter& writer, TMerge
           // Master lines win ties, so an equal line of another input is at that input's head now.
           bool found = false;
           for (size_t k = 0; k < heads.size() && !found; ++k)
-            found = k != best && heads[k].Prefix == head.Prefix && order_.Compare(heads[k].File->Line(), line) == 0;
+            found = k != best && heads[k].Prefix == head.Prefix &&
+                    order_.Compare(heads[k].File->Line(), line) == 0;
           if (found || DomainCovered(line)) {
             ++Removed;
             WriteRemoved(line);

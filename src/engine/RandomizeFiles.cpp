@@ -17,7 +17,9 @@ namespace brenvik {
 
 namespace {
 
-bool IsFieldDelimiter(char c) { return c == ',' || c == '\t'; }
+bool IsFieldDelimiter(char c) {
+  return c == ',' || c == '\t';
+}
 
 // The address field of a line: from after the last "," or TAB before the first "@" to the next
 // "," or TAB after it (or the line end); a line without "@" is taken whole.

@@ -8,7 +8,8 @@
 
 namespace brenvik {
 
-TRegex::TRegex(pcre2_code* code) : code_(code), matchData_(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+TRegex::TRegex(pcre2_code* code)
+    : code_(code), matchData_(pcre2_match_data_create_from_pattern(code, nullptr)) {}
 
 TRegex::~TRegex() {
   pcre2_match_data_free(matchData_);
@@ -30,7 +31,8 @@ std::unique_ptr<TRegex> TRegex::Compile(std::string_view pattern, uint32_t optio
   return std::unique_ptr<TRegex>(new TRegex(code));
 }
 
-bool TRegex::Search(std::string_view text, size_t* matchStart, size_t* matchLength, size_t startOffset) const {
+bool TRegex::Search(std::string_view text, size_t* matchStart, size_t* matchLength,
+                    size_t startOffset) const {
   const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), startOffset, 0,
                              matchData_, nullptr);
   if (rc < 0) return false;
@@ -40,7 +42,8 @@ bool TRegex::Search(std::string_view text, size_t* matchStart, size_t* matchLeng
   return true;
 }
 
-std::unique_ptr<TRegex> CompileRegex(std::string_view text, const std::function<void(const std::string&)>& log) {
+std::unique_ptr<TRegex> CompileRegex(std::string_view text,
+                                     const std::function<void(const std::string&)>& log) {
   std::string_view pattern = text;
   uint32_t options = 0;
   if (!text.empty() && text.front() == '/') {

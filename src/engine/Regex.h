@@ -37,6 +37,7 @@ class TRegex {
 // "/pattern/flags" (flags i, s, m anywhere after the closing "/") or a plain pattern. Returns
 // null when a text starting with "/" has no closing "/", or when the pattern does not compile;
 // the latter is reported through `log` with the error's text after its first line, then "\r\n".
-std::unique_ptr<TRegex> CompileRegex(std::string_view text, const std::function<void(const std::string&)>& log);
+std::unique_ptr<TRegex> CompileRegex(std::string_view text,
+                                     const std::function<void(const std::string&)>& log);
 
 }  // namespace brenvik

@@ -10,7 +10,9 @@ namespace brenvik {
 
 namespace {
 
-bool IsDelimiter(char c) { return c == ',' || c == '\t'; }
+bool IsDelimiter(char c) {
+  return c == ',' || c == '\t';
+}
 
 // The key Count Duplicates groups by: column `column` (>= 1), the address field (`multiColumn`)
 // or the whole line; nullopt when the line has no such key.
@@ -85,8 +87,8 @@ class TDuplicateGroup {
 
 }  // namespace
 
-uint64_t TMailListUtils::CountDuplicates(const TFileName& input, const TFileName& output, const std::string& kind,
-                                         uint64_t total, uint64_t maxGroupLines) {
+uint64_t TMailListUtils::CountDuplicates(const TFileName& input, const TFileName& output,
+                                         const std::string& kind, uint64_t total, uint64_t maxGroupLines) {
   const bool inPlace = output.empty() || SameFile(output, input);
   TOutputTarget target =
       inPlace ? TOutputTarget::InPlace(input) : TOutputTarget::WithBackup(output, RemoveBackupFiles);

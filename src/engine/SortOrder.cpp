@@ -22,7 +22,9 @@ constexpr TByteTable MakeTable(bool withAt) {
 constexpr TByteTable kFieldEnd = MakeTable(false);
 constexpr TByteTable kLocalEnd = MakeTable(true);
 
-inline const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
+inline const unsigned char* Bytes(const char* p) {
+  return reinterpret_cast<const unsigned char*>(p);
+}
 
 // Compares two byte runs of the given lengths; the shorter sorts first on a common start.
 inline int CompareBytes(const char* a, size_t lengthA, const char* b, size_t lengthB) noexcept {
@@ -33,7 +35,8 @@ inline int CompareBytes(const char* a, size_t lengthA, const char* b, size_t len
 }
 
 // Compares two fields up to their ends (`end` table), at most `limit` bytes; an end counts as 0.
-inline int CompareField(const char* a, const char* b, const TByteTable& end, size_t limit = SIZE_MAX) noexcept {
+inline int CompareField(const char* a, const char* b, const TByteTable& end,
+                        size_t limit = SIZE_MAX) noexcept {
   const unsigned char* pa = Bytes(a);
   const unsigned char* pb = Bytes(b);
   for (size_t i = 0; i < limit; ++i) {
@@ -63,7 +66,9 @@ constexpr uint64_t kKeyless = uint64_t{1} << 56;
 
 }  // namespace
 
-bool IsFieldEnd(unsigned char c) noexcept { return kFieldEnd[c]; }
+bool IsFieldEnd(unsigned char c) noexcept {
+  return kFieldEnd[c];
+}
 
 TFieldSpan KeyField(const TLineRef& line) noexcept {
   const char* start = line.Text + line.KeyStart;
@@ -88,7 +93,8 @@ int TSortOrder::CompareAscending(const TLineRef& a, const TLineRef& b) const noe
     }
     case TOrderKind::DomainOnly:
       if ((a.KeyMark != 0) != (b.KeyMark != 0)) return a.KeyMark != 0 ? -1 : 1;
-      if (a.KeyMark != 0) result = CompareField(a.Text + (a.KeyMark - 1), b.Text + (b.KeyMark - 1), kFieldEnd);
+      if (a.KeyMark != 0)
+        result = CompareField(a.Text + (a.KeyMark - 1), b.Text + (b.KeyMark - 1), kFieldEnd);
       break;
     case TOrderKind::AddressField:
     case TOrderKind::Column:
@@ -104,7 +110,8 @@ int TSortOrder::CompareAscending(const TLineRef& a, const TLineRef& b) const noe
       break;
     case TOrderKind::KeyText:
       if ((a.KeyMark != 0) != (b.KeyMark != 0)) return a.KeyMark != 0 ? -1 : 1;
-      if (a.KeyMark != 0) result = CompareField(a.Text + a.KeyStart, b.Text + b.KeyStart, kFieldEnd, keyLength_);
+      if (a.KeyMark != 0)
+        result = CompareField(a.Text + a.KeyStart, b.Text + b.KeyStart, kFieldEnd, keyLength_);
       break;
   }
   if (result != 0 || !rows_) return result;
@@ -155,7 +162,8 @@ uint64_t TSortOrder::KeyBytes(const TLineRef& line, size_t offset, size_t count,
       break;
     case TOrderKind::AddressField:
     case TOrderKind::Column:
-      if (line.KeyMark != 0) span = {line.Text + line.KeyStart, FieldLength(line.Text + line.KeyStart, kFieldEnd)};
+      if (line.KeyMark != 0)
+        span = {line.Text + line.KeyStart, FieldLength(line.Text + line.KeyStart, kFieldEnd)};
       break;
     case TOrderKind::AddressFieldByDomain:
       if (line.KeyMark != 0) {

@@ -89,7 +89,8 @@ void TSortRun::RadixSort(TEntry* data, TEntry* scratch, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const uint64_t prefix = data[i].Prefix;
     differing |= prefix ^ firstPrefix;
-    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass * kBuckets + ((prefix >> (pass * kBits)) & (kBuckets - 1))];
+    for (int pass = 0; pass < kPasses; ++pass)
+      ++counts[pass * kBuckets + ((prefix >> (pass * kBits)) & (kBuckets - 1))];
   }
   TEntry* from = data;
   TEntry* to = scratch;
@@ -109,14 +110,16 @@ void TSortRun::SortGroupByPrefix(size_t begin, size_t end) {
   if (end - begin >= kRadixGroup) {
     RadixSort(entries_.data() + begin, scratch_.data() + begin, end - begin);
   } else {
-    std::sort(entries_.begin() + static_cast<ptrdiff_t>(begin), entries_.begin() + static_cast<ptrdiff_t>(end),
-              [](const TEntry& a, const TEntry& b) { return IntLess(a.Prefix, a.Offset, b.Prefix, b.Offset); });
+    std::sort(
+        entries_.begin() + static_cast<ptrdiff_t>(begin), entries_.begin() + static_cast<ptrdiff_t>(end),
+        [](const TEntry& a, const TEntry& b) { return IntLess(a.Prefix, a.Offset, b.Prefix, b.Offset); });
   }
 }
 
 void TSortRun::PrefixAndSort(const TSortOrder& order, size_t begin, size_t end) {
   bool more = false;
-  for (size_t i = begin; i < end; ++i) entries_[i].Prefix = order.PrefixLevel(LineAt(entries_[i].Offset), 0, more);
+  for (size_t i = begin; i < end; ++i)
+    entries_[i].Prefix = order.PrefixLevel(LineAt(entries_[i].Offset), 0, more);
   SortGroupByPrefix(begin, end);
 }
 
@@ -159,7 +162,8 @@ void TSortRun::RefineGroup(const TSortOrder& order, size_t begin, size_t end, si
       if (anyMore) {
         RefineGroup(order, groupStart, i, level + 1);
       } else if (order.Rows()) {  // equal keys: the rows tie-break decides
-        std::sort(entries_.begin() + static_cast<ptrdiff_t>(groupStart), entries_.begin() + static_cast<ptrdiff_t>(i),
+        std::sort(entries_.begin() + static_cast<ptrdiff_t>(groupStart),
+                  entries_.begin() + static_cast<ptrdiff_t>(i),
                   [&](const TEntry& a, const TEntry& b) { return EntryLess(order, a, b); });
       }
     }
@@ -173,7 +177,9 @@ void TSortRun::MergeHalf(size_t mid, bool front) {
   const TEntry* b = entries_.data() + mid;
   const size_t na = mid, nb = n - mid;
   TEntry* out = scratch_.data();
-  const auto less = [](const TEntry& x, const TEntry& y) { return IntLess(x.Prefix, x.Offset, y.Prefix, y.Offset); };
+  const auto less = [](const TEntry& x, const TEntry& y) {
+    return IntLess(x.Prefix, x.Offset, y.Prefix, y.Offset);
+  };
   if (front) {
     size_t i = 0, j = 0;
     for (size_t k = 0; k < n / 2; ++k) {

@@ -5,7 +5,9 @@
 namespace brenvik {
 
 namespace {
-bool RowsMode(uint8_t duplicateMode) { return duplicateMode == 2 || duplicateMode == 3; }
+bool RowsMode(uint8_t duplicateMode) {
+  return duplicateMode == 2 || duplicateMode == 3;
+}
 }  // namespace
 
 TSortOrder TMailListUtils::SortOrderFor(int keyType) const {
@@ -64,8 +66,8 @@ TTextSort& TMailListUtils::PrepareSorter(int keyType) {
   return *Sorter;
 }
 
-bool TMailListUtils::SortFileBy(const TFileName& input, const TFileName& output, bool shortBackup, int keyType,
-                                std::string_view delimiters) {
+bool TMailListUtils::SortFileBy(const TFileName& input, const TFileName& output, bool shortBackup,
+                                int keyType, std::string_view delimiters) {
   return PrepareSorter(keyType).SortFile(TSortMode::Normal, input, output, SortKeysFor(keyType, delimiters),
                                          KeepHeaders, shortBackup);
 }
@@ -74,17 +76,19 @@ bool TMailListUtils::SortFileHooked(const TFileName& input, const TFileName& out
                                     const TKeyHook& hook) {
   TTextSort& sorter = PrepareSorter();
   sorter.KeyHook = hook;
-  const bool done = sorter.SortFile(TSortMode::Hooked, input, output, SortKeysFor(keyNone), KeepHeaders, shortBackup);
+  const bool done =
+      sorter.SortFile(TSortMode::Hooked, input, output, SortKeysFor(keyNone), KeepHeaders, shortBackup);
   sorter.KeyHook = nullptr;
   return done;
 }
 
 bool TMailListUtils::SortBySeparateKey(const TFileName& input, const TFileName& output, bool shortBackup,
-                                       const TSortOrder& order, const TLineKeyOptions& keys, bool randomTies) {
+                                       const TSortOrder& order, const TLineKeyOptions& keys,
+                                       bool randomTies) {
   TTextSort& sorter = PrepareSorter();
   sorter.Compare = order;
-  return sorter.SortFile(randomTies ? TSortMode::RandomTies : TSortMode::Normal, input, output, keys, KeepHeaders,
-                         shortBackup);
+  return sorter.SortFile(randomTies ? TSortMode::RandomTies : TSortMode::Normal, input, output, keys,
+                         KeepHeaders, shortBackup);
 }
 
 bool TMailListUtils::MergeSortedFilesBy(const std::vector<TFileName>& files, const TFileName& output,
@@ -94,9 +98,10 @@ bool TMailListUtils::MergeSortedFilesBy(const std::vector<TFileName>& files, con
 }
 
 bool TMailListUtils::MergeIntoMasterBy(const TFileName& master, const std::vector<TFileName>& others,
-                                       const TFileName& newLinesFile, bool shortBackup, std::string_view delimiters) {
-  return PrepareSorter().MergeIntoMaster(master, others, newLinesFile, SortKeysFor(keyNone, delimiters), shortBackup,
-                                         KeepHeaders);
+                                       const TFileName& newLinesFile, bool shortBackup,
+                                       std::string_view delimiters) {
+  return PrepareSorter().MergeIntoMaster(master, others, newLinesFile, SortKeysFor(keyNone, delimiters),
+                                         shortBackup, KeepHeaders);
 }
 
 bool TMailListUtils::RemoveFromMasterBy(const TFileName& master, const TFileName& output,
@@ -107,7 +112,8 @@ bool TMailListUtils::RemoveFromMasterBy(const TFileName& master, const TFileName
                                                  SortKeysFor(keyType), shortBackup, KeepHeaders);
 }
 
-bool TMailListUtils::RandomizeRuns(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup) {
+bool TMailListUtils::RandomizeRuns(const std::vector<TFileName>& files, const TFileName& output,
+                                   bool shortBackup) {
   return PrepareSorter().InterleaveRandom(files, output, shortBackup, 1);
 }
 

@@ -54,8 +54,9 @@ int TSyncWriteStringList::IndexOf(std::string_view s) const noexcept {
 }
 
 bool TSyncWriteStringList::Find(std::string_view s, int& index) const noexcept {
-  const auto it = std::lower_bound(items_.begin(), items_.end(), s,
-                                   [this](const TItem& item, std::string_view key) { return Compare(item.Text, key) < 0; });
+  const auto it = std::lower_bound(
+      items_.begin(), items_.end(), s,
+      [this](const TItem& item, std::string_view key) { return Compare(item.Text, key) < 0; });
   index = static_cast<int>(it - items_.begin());
   return it != items_.end() && Compare(it->Text, s) == 0;
 }

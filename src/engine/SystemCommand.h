@@ -24,7 +24,8 @@ struct TCommandResult {
 // is read while the command runs and each piece (at most `chunkSize` bytes) goes to `onOutput`
 // at once, so a command with much output never stalls. `shouldStop` is asked about every
 // 100 ms; when it answers true the command's process group is killed.
-TCommandResult RunCommand(const std::vector<std::string>& args, const std::function<void(std::string_view)>& onOutput,
+TCommandResult RunCommand(const std::vector<std::string>& args,
+                          const std::function<void(std::string_view)>& onOutput,
                           const std::function<bool()>& shouldStop, size_t chunkSize = 4200);
 
 // 8-bit text of the OEM code page 437 as UTF-8.

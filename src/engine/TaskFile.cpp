@@ -97,7 +97,8 @@ void TTaskFile::Save(const TFileName& name) {
   SaveTextLinesPrivately(name, Lines);
 }
 
-int TTaskFile::AddTask(const std::string& actionTitle, const std::string& caption, const std::string& description) {
+int TTaskFile::AddTask(const std::string& actionTitle, const std::string& caption,
+                       const std::string& description) {
   Tasks.push_back({caption, description, NewTaskSectionId(), actionTitle, true, 0});
   return static_cast<int>(Tasks.size()) - 1;
 }
@@ -120,7 +121,8 @@ int TTaskFile::FindTask(std::string_view sectionId) const {
 }
 
 int TTaskFile::CheckedCount() const {
-  return static_cast<int>(std::count_if(Tasks.begin(), Tasks.end(), [](const TAutoTask& t) { return t.Checked; }));
+  return static_cast<int>(
+      std::count_if(Tasks.begin(), Tasks.end(), [](const TAutoTask& t) { return t.Checked; }));
 }
 
 }  // namespace brenvik

@@ -18,7 +18,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool IsDelimiter(char c) { return c == ',' || c == '\t'; }
+bool IsDelimiter(char c) {
+  return c == ',' || c == '\t';
+}
 
 bool IsLowerHex(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -78,13 +80,20 @@ inline char* FindLineEnd(char* p, char* end) {
 
 uint16_t KeyTextLength(int keyType) noexcept {
   switch (keyType) {
-    case keyMD5: return 32;
-    case keySHA1: return 40;
-    case keySHA256: return 64;
-    case keySHA512: return 128;
-    case keyNumber: return 8;
-    case keyPadded: return 20;
-    default: return 0;
+    case keyMD5:
+      return 32;
+    case keySHA1:
+      return 40;
+    case keySHA256:
+      return 64;
+    case keySHA512:
+      return 128;
+    case keyNumber:
+      return 8;
+    case keyPadded:
+      return 20;
+    default:
+      return 0;
   }
 }
 
@@ -110,10 +119,18 @@ TLineKeyer::TLineKeyer(const TLineKeyOptions& options) : options_(options) {
   if (options_.KeyType >= keyMD5 && options_.KeyType <= keySHA512) {
     digest_ = std::make_unique<TDigest>();
     switch (options_.KeyType) {
-      case keyMD5: digest_->Md = EVP_md5(); break;
-      case keySHA1: digest_->Md = EVP_sha1(); break;
-      case keySHA256: digest_->Md = EVP_sha256(); break;
-      default: digest_->Md = EVP_sha512(); break;
+      case keyMD5:
+        digest_->Md = EVP_md5();
+        break;
+      case keySHA1:
+        digest_->Md = EVP_sha1();
+        break;
+      case keySHA256:
+        digest_->Md = EVP_sha256();
+        break;
+      default:
+        digest_->Md = EVP_sha512();
+        break;
     }
     digest_->Size = static_cast<size_t>(EVP_MD_get_size(digest_->Md));
     digest_->Context = EVP_MD_CTX_new();
@@ -251,7 +268,9 @@ TTempFile::TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, boo
     lineBuffer_ = std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom);
 }
 
-TTempFile::~TTempFile() { Finish(); }
+TTempFile::~TTempFile() {
+  Finish();
+}
 
 void TTempFile::Finish() noexcept {
   if (!handle_.IsOpen()) return;

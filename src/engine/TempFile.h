@@ -95,7 +95,8 @@ class TTempFile {
 
   TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, bool keepFile);
   // Reads only the bytes [begin, end) of the file (a slice that starts and ends at line starts).
-  TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, bool keepFile, uint64_t begin, uint64_t end);
+  TTempFile(const TFileName& fileName, const TLineKeyOptions& keys, bool keepFile, uint64_t begin,
+            uint64_t end);
   ~TTempFile();
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
@@ -125,7 +126,7 @@ class TTempFile {
   TLineKeyer keyer_;
   TFileHandle handle_;
   uint64_t size_ = 0;
-  uint64_t offset_ = 0;  // next file byte to read
+  uint64_t offset_ = 0;          // next file byte to read
   uint64_t limit_ = UINT64_MAX;  // no byte at or after this is read
   bool eof_ = false;
   // buffer_[pos_, end_) holds unread translated bytes; one spare byte lies behind end_.

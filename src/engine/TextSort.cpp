@@ -24,12 +24,15 @@ constexpr size_t kFanIn = 5;
 // files per pass; 16 one-megabyte read buffers keep its memory small and fixed.
 constexpr size_t kInterleaveFanIn = 16;
 
-std::string FileText(const TFileName& input) { return "file \"" + input.string() + "\"\r\n"; }
+std::string FileText(const TFileName& input) {
+  return "file \"" + input.string() + "\"\r\n";
+}
 
 // Copy of one line with its keys (the previous run's last line).
 class TSavedLine {
  public:
-  TSavedLine() : bytes_(std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom)) {}
+  TSavedLine()
+      : bytes_(std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom)) {}
   void Set(const TLineRef& line) {
     std::memcpy(bytes_.get(), line.Text, line.StoredLength);
     line_ = line;
@@ -53,8 +56,8 @@ class TRunWriter {
 
   // `previous`: the last line of the previous run when this run is appended to its file.
   // Returns the lines written; `dropped` counts the duplicates left out.
-  size_t Write(TFileHandle& file, const TSortRun& run, const TSortOrder& order, bool dedup, const TLineRef* previous,
-               bool twoThreads, uint64_t& dropped) {
+  size_t Write(TFileHandle& file, const TSortRun& run, const TSortOrder& order, bool dedup,
+               const TLineRef* previous, bool twoThreads, uint64_t& dropped) {
     const size_t count = run.Count();
     const size_t chunks = (count + kChunkLines - 1) / kChunkLines;
     const int threads = twoThreads && chunks > 1 ? 2 : 1;
@@ -72,7 +75,8 @@ class TRunWriter {
           const size_t end = std::min(count, begin + kChunkLines);
           // The run's output size bounds every chunk; only the pages a chunk fills are touched.
           buffer.Reserve(run.OutputBytes());
-          const size_t length = run.FormatLines(order, begin, end, dedup, previous, buffer.Data(), droppedBy[t]);
+          const size_t length =
+              run.FormatLines(order, begin, end, dedup, previous, buffer.Data(), droppedBy[t]);
           std::unique_lock guard(lock);
           turn.wait(guard, [&] { return failed || nextChunk == chunk; });
           if (failed) return;
@@ -200,17 +204,23 @@ void TTextSort::ResetCounters() {
   workCounter_ = 0;
 }
 
-bool TTextSort::Stopped() const { return Process && Process->Terminated(); }
+bool TTextSort::Stopped() const {
+  return Process && Process->Terminated();
+}
 
-TFileName TTextSort::NextWorkName() { return TempName(TempDir, "Temp", CurrentThreadId(), workCounter_++); }
+TFileName TTextSort::NextWorkName() {
+  return TempName(TempDir, "Temp", CurrentThreadId(), workCounter_++);
+}
 
-bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKeyOptions& keys, bool hasHeader) {
+bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKeyOptions& keys,
+                          bool hasHeader) {
   TTempFile source(input, keys, true);
   TSortRun run(MaxLines, MaxMem);
   const bool dedup = mode != TSortMode::RandomTies && DupHandling != 0;
   const bool hooked = mode == TSortMode::Hooked && KeyHook;
   std::unique_ptr<char[]> hookBuffer;
-  if (hooked) hookBuffer = std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom);
+  if (hooked)
+    hookBuffer = std::make_unique_for_overwrite<char[]>(TLineKeyer::kMaxLineLength + TLineKeyer::kKeyRoom);
 
   std::string header;
   bool more = source.Next();
@@ -257,7 +267,8 @@ bool TTextSort::WriteRuns(TSortMode mode, const TFileName& input, const TLineKey
       RunFiles.push_back(NextWorkName());
       ++RunFileCount;
     }
-    TFileHandle file(RunFiles.back(), append ? TFileHandle::TMode::Append : TFileHandle::TMode::CreateTruncate);
+    TFileHandle file(RunFiles.back(),
+                     append ? TFileHandle::TMode::Append : TFileHandle::TMode::CreateTruncate);
     if (RunFiles.size() == 1 && !append && hasHeader) {
       const std::string headerLine = header + "\r\n";
       file.WriteAll(headerLine.data(), headerLine.size());
@@ -284,7 +295,8 @@ bool TTextSort::SortFile(TSortMode mode, const TFileName& input, const TFileName
   const TFileName target = output.empty() ? input : output;
   const std::string fileText = FileText(input);
   if (!ForceDirectories(TempDir)) RaiseOSError(errno ? errno : ENOENT, TempDir.string());
-  if (Process) Process->BeginStage(fileText + "Sorting - Phase 1/2 ...", static_cast<int64_t>(FileSize(input)));
+  if (Process)
+    Process->BeginStage(fileText + "Sorting - Phase 1/2 ...", static_cast<int64_t>(FileSize(input)));
   if (Stopped()) return false;
 
   try {
@@ -308,11 +320,15 @@ bool TTextSort::SortFile(TSortMode mode, const TFileName& input, const TFileName
   }
 
   if (Process)
-    Process->BeginStage(fileText + "Sorting - Phase 2/2 ...", static_cast<int64_t>(MergeProgressTotal(RunFiles.size())));
+    Process->BeginStage(fileText + "Sorting - Phase 2/2 ...",
+                        static_cast<int64_t>(MergeProgressTotal(RunFiles.size())));
   TMergeMode mergeMode = TMergeMode::Keep;
-  if (mode == TSortMode::RandomTies) mergeMode = TMergeMode::RandomMin;
-  else if (DupHandling == 1) mergeMode = TMergeMode::Unique;
-  else if (DupHandling == 2) mergeMode = TMergeMode::UniqueRows;
+  if (mode == TSortMode::RandomTies)
+    mergeMode = TMergeMode::RandomMin;
+  else if (DupHandling == 1)
+    mergeMode = TMergeMode::Unique;
+  else if (DupHandling == 2)
+    mergeMode = TMergeMode::UniqueRows;
   TMergeFile merger(Compare, mergeMode);
   std::vector<TMergeInput> inputs;
   for (const auto& name : RunFiles) inputs.push_back({name, false, false});
@@ -371,16 +387,18 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
         std::string names;
         for (size_t k = begin; k < end; ++k) {
           if (plan.Mode == TMergeMode::Interleave)
-            weights.push_back(files[k].Lines != kUnknownLines ? files[k].Lines : CountFileLines(files[k].Name));
+            weights.push_back(files[k].Lines != kUnknownLines ? files[k].Lines
+                                                              : CountFileLines(files[k].Name));
           groupBytes += FileSize(files[k].Name);
           if (files[k].Header) headers |= 1u << (k - begin);
           if (!names.empty()) names += ", ";
           names += files[k].Name.filename().string();
         }
         const TMergeMode mode = plan.Mode;
-        const bool split = TwoThreads && plan.Progress == TProgressStyle::Groups && headers == 0 &&
-                           groupBytes >= SplitMergeBytes &&
-                           (mode == TMergeMode::Keep || mode == TMergeMode::Unique || mode == TMergeMode::UniqueRows);
+        const bool split =
+            TwoThreads && plan.Progress == TProgressStyle::Groups && headers == 0 &&
+            groupBytes >= SplitMergeBytes &&
+            (mode == TMergeMode::Keep || mode == TMergeMode::Unique || mode == TMergeMode::UniqueRows);
         if (!split) {
           for (size_t k = begin; k < end; ++k)
             inputs.push_back(std::make_unique<TTempFile>(files[k].Name, keys, files[k].Kept));
@@ -432,8 +450,9 @@ TFileName TTextSort::MergePasses(std::vector<TMergeInput> files, TMergeFile& mer
   return files.empty() ? TFileName() : files.front().Name;
 }
 
-bool TTextSort::MergeGroupInTwo(const std::vector<TFileName>& inputs, const TFileName& output, TMergeFile& merger,
-                                const TLineKeyOptions& keys, const TMergeFile::TCheck& check) {
+bool TTextSort::MergeGroupInTwo(const std::vector<TFileName>& inputs, const TFileName& output,
+                                TMergeFile& merger, const TLineKeyOptions& keys,
+                                const TMergeFile::TCheck& check) {
   // The pivot: the line at the middle of the largest input.
   size_t largest = 0;
   std::vector<uint64_t> sizes;
@@ -532,8 +551,8 @@ bool TTextSort::MergeUserFiles(std::vector<TMergeInput> files, const TFileName& 
 bool TTextSort::MergeSortedFiles(const std::vector<TFileName>& files, const TFileName& output,
                                  const TLineKeyOptions& keys, bool shortBackup, bool unique, bool hasHeader) {
   ResetCounters();
-  TMergeFile merger(Compare, unique ? (DupHandling == 2 ? TMergeMode::UniqueRows : TMergeMode::Unique)
-                                    : TMergeMode::Keep);
+  TMergeFile merger(
+      Compare, unique ? (DupHandling == 2 ? TMergeMode::UniqueRows : TMergeMode::Unique) : TMergeMode::Keep);
   std::vector<TMergeInput> inputs;
   for (const auto& name : files) inputs.push_back({name, false, hasHeader});
   TMergePlan plan;
@@ -556,8 +575,8 @@ bool TTextSort::MergeIntoMaster(const TFileName& master, const std::vector<TFile
 
 bool TTextSort::RemoveFromMaster(const TFileName& master, const TFileName& output,
                                  const std::vector<TFileName>& others, const TFileName& removedFile,
-                                 const IDomainCoverage* domainList, bool addressOnly, const TLineKeyOptions& keys,
-                                 bool shortBackup, bool hasHeader) {
+                                 const IDomainCoverage* domainList, bool addressOnly,
+                                 const TLineKeyOptions& keys, bool shortBackup, bool hasHeader) {
   ResetCounters();
   const TFileName& target = output.empty() ? master : output;
   TMergeFile merger(Compare, TMergeMode::Subtract);
@@ -626,8 +645,8 @@ bool TTextSort::MergeRandomMin(const std::vector<TFileName>& files, const TFileN
   return MergeUserFiles(std::move(inputs), output, merger, TMergePlan{}, keys, shortBackup);
 }
 
-bool TTextSort::InterleaveRandom(const std::vector<TFileName>& files, const TFileName& output, bool shortBackup,
-                                 uint64_t blockLength) {
+bool TTextSort::InterleaveRandom(const std::vector<TFileName>& files, const TFileName& output,
+                                 bool shortBackup, uint64_t blockLength) {
   ResetCounters();
   TMergeFile merger(Compare, TMergeMode::Interleave);
   merger.BlockLength = blockLength == 0 ? 1 : blockLength;

@@ -73,8 +73,8 @@ class TTextSort {
   // Merges sorted files (at least one) into `output`; with `unique` duplicate keys are dropped.
   // The inputs are deleted as they are consumed. With `hasHeader` every input starts with a
   // header line: the first input's header is written first, the others are dropped.
-  bool MergeSortedFiles(const std::vector<TFileName>& files, const TFileName& output, const TLineKeyOptions& keys,
-                        bool shortBackup, bool unique, bool hasHeader = false);
+  bool MergeSortedFiles(const std::vector<TFileName>& files, const TFileName& output,
+                        const TLineKeyOptions& keys, bool shortBackup, bool unique, bool hasHeader = false);
   // Merges the sorted `others` into the sorted `master` (Unique, or UniqueRows when DupHandling
   // is 2); the lines new to the master go to `newLinesFile` when named, each exactly once. The
   // master is replaced by protocol B; the inputs stay.
@@ -87,13 +87,14 @@ class TTextSort {
   // `output` (empty: the master) by protocol B; the inputs stay. More than four `others` are
   // first merged into one de-duplicated work file, so that one subtraction pass sees the master
   // first and the removed lines come out in order.
-  bool RemoveFromMaster(const TFileName& master, const TFileName& output, const std::vector<TFileName>& others,
-                        const TFileName& removedFile, const IDomainCoverage* domainList, bool addressOnly,
-                        const TLineKeyOptions& keys, bool shortBackup, bool hasHeader = false);
+  bool RemoveFromMaster(const TFileName& master, const TFileName& output,
+                        const std::vector<TFileName>& others, const TFileName& removedFile,
+                        const IDomainCoverage* domainList, bool addressOnly, const TLineKeyOptions& keys,
+                        bool shortBackup, bool hasHeader = false);
   // Merges sorted files taking equal keys in random order; every line is written. The inputs
   // are deleted as they are consumed.
-  bool MergeRandomMin(const std::vector<TFileName>& files, const TFileName& output, const TLineKeyOptions& keys,
-                      bool shortBackup);
+  bool MergeRandomMin(const std::vector<TFileName>& files, const TFileName& output,
+                      const TLineKeyOptions& keys, bool shortBackup);
   // Mixes files in random order, `blockLength` consecutive lines at a time from the chosen file.
   // An input is chosen with a chance proportional to its remaining blocks, so that every
   // interleaving is equally likely. The inputs are deleted as they are consumed.
@@ -103,8 +104,8 @@ class TTextSort {
  private:
   struct TMergeInput {
     TFileName Name;
-    bool Kept = false;    // a user's file: never deleted
-    bool Header = false;  // starts with a header line
+    bool Kept = false;               // a user's file: never deleted
+    bool Header = false;             // starts with a header line
     uint64_t Lines = kUnknownLines;  // Interleave: the file's line count when known
   };
   static constexpr uint64_t kUnknownLines = ~uint64_t{0};
@@ -126,7 +127,8 @@ class TTextSort {
                         const TLineKeyOptions& keys);
   bool FinishMerge(const TFileName& result, const TFileName& target, bool shortBackup);
   // Merges the sorted user files `files` into one de-duplicated work file; empty when stopped.
-  TFileName MergeSuppression(const std::vector<TFileName>& files, const TLineKeyOptions& keys, bool hasHeader);
+  TFileName MergeSuppression(const std::vector<TFileName>& files, const TLineKeyOptions& keys,
+                             bool hasHeader);
   bool MergeUserFiles(std::vector<TMergeInput> files, const TFileName& target, TMergeFile& merger,
                       TMergePlan plan, const TLineKeyOptions& keys, bool shortBackup);
   bool WriteRuns(TSortMode mode, const TFileName& input, const TLineKeyOptions& keys, bool hasHeader);

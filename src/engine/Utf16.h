@@ -70,7 +70,8 @@ class TUtf16Decoder {
 
  private:
   uint16_t Combine(unsigned char first, unsigned char second) const noexcept {
-    return bigEndian_ ? static_cast<uint16_t>(first << 8 | second) : static_cast<uint16_t>(second << 8 | first);
+    return bigEndian_ ? static_cast<uint16_t>(first << 8 | second)
+                      : static_cast<uint16_t>(second << 8 | first);
   }
 
   size_t Unit(uint16_t unit, char* out) noexcept {

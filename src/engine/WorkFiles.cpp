@@ -181,7 +181,9 @@ TOutputTarget::TOutputTarget(const TFileName& target, TBackupRule rule, TFileNam
   UnlinkIfPresent(work_);
 }
 
-TOutputTarget::~TOutputTarget() { Abandon(); }
+TOutputTarget::~TOutputTarget() {
+  Abandon();
+}
 
 TOutputTarget::TOutputTarget(TOutputTarget&& other) noexcept
     : target_(std::move(other.target_)),

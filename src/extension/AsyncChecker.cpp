@@ -18,9 +18,13 @@ std::shared_ptr<asio::io_context> ThreadIoContext() {
   return context;
 }
 
-TAsyncChecker::TAsyncChecker(TKaruExtImpl& owner) : owner_(owner), context_(ThreadIoContext()) { owner_.AddRef(); }
+TAsyncChecker::TAsyncChecker(TKaruExtImpl& owner) : owner_(owner), context_(ThreadIoContext()) {
+  owner_.AddRef();
+}
 
-TAsyncChecker::~TAsyncChecker() { owner_.Release(); }
+TAsyncChecker::~TAsyncChecker() {
+  owner_.Release();
+}
 
 int32_t TAsyncChecker::ProcessMessages() {
   context_->restart();  // poll() does nothing on a context that ran out of work once

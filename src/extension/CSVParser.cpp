@@ -5,7 +5,9 @@
 
 namespace brenvik {
 
-TCSVParser::TCSVParser(int32_t maxColumns) : maxColumns_(maxColumns) { columns_.reserve(16); }
+TCSVParser::TCSVParser(int32_t maxColumns) : maxColumns_(maxColumns) {
+  columns_.reserve(16);
+}
 
 void TCSVParser::Reset(bool resetDelimiter) {
   columns_.clear();

@@ -7,7 +7,9 @@
 
 namespace brenvik {
 
-std::string TCatchAllCache::Key(const std::string& domain) { return AsciiLower(domain); }
+std::string TCatchAllCache::Key(const std::string& domain) {
+  return AsciiLower(domain);
+}
 
 void TCatchAllCache::Reset() {
   std::lock_guard guard(lock_);
@@ -25,7 +27,8 @@ void TCatchAllCache::BeginProbe(const std::string& domain) {
   entries_[Key(domain)].State = TCatchAll::Probing;
 }
 
-std::vector<TCatchAllCache::TWaiter> TCatchAllCache::EndProbe(const std::string& domain, std::optional<bool> catchAll) {
+std::vector<TCatchAllCache::TWaiter> TCatchAllCache::EndProbe(const std::string& domain,
+                                                              std::optional<bool> catchAll) {
   std::lock_guard guard(lock_);
   TEntry& entry = entries_[Key(domain)];
   entry.State = !catchAll ? TCatchAll::Unknown : *catchAll ? TCatchAll::Yes : TCatchAll::No;

@@ -64,6 +64,8 @@ std::shared_ptr<TCurlMulti> ThreadCurlMulti() {
   return multi;
 }
 
-std::shared_ptr<TCurlMulti> ExistingThreadCurlMulti() { return currentMulti.lock(); }
+std::shared_ptr<TCurlMulti> ExistingThreadCurlMulti() {
+  return currentMulti.lock();
+}
 
 }  // namespace brenvik

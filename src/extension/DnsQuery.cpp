@@ -41,8 +41,9 @@ struct TDnsQuery::TState : std::enable_shared_from_this<TDnsQuery::TState> {
   }
 
   static void Receive(const std::shared_ptr<TState>& state) {
-    state->Socket.async_receive(asio::buffer(state->Buffer),
-                                [state](const asio::error_code& error, size_t size) { state->OnReceive(error, size); });
+    state->Socket.async_receive(
+        asio::buffer(state->Buffer),
+        [state](const asio::error_code& error, size_t size) { state->OnReceive(error, size); });
   }
 
   void OnReceive(const asio::error_code& error, size_t size) {
@@ -66,7 +67,9 @@ struct TDnsQuery::TState : std::enable_shared_from_this<TDnsQuery::TState> {
 
 TDnsQuery::TDnsQuery(asio::io_context& context) : context_(context) {}
 
-TDnsQuery::~TDnsQuery() { Cancel(); }
+TDnsQuery::~TDnsQuery() {
+  Cancel();
+}
 
 void TDnsQuery::Send(std::string_view server, std::string_view name, uint16_t type, TDoneHandler done) {
   Cancel();

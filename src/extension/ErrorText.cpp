@@ -23,7 +23,8 @@ std::string FormatErrorText(const std::exception_ptr& error) {
   constexpr size_t kMaxText = 1023;
   if (text.size() > kMaxText) {
     size_t cut = kMaxText;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+      --cut;  // not inside a character
     text.resize(cut);
   }
   return text;

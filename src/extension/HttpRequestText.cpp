@@ -117,7 +117,8 @@ std::vector<std::string> SubstituteParamValues(const TLineList& params, const TC
     if (equals == std::string::npos)
       lines.push_back(line);
     else
-      lines.push_back(line.substr(0, equals + 1) + SubstituteColumns(std::string_view(line).substr(equals + 1), columns));
+      lines.push_back(line.substr(0, equals + 1) +
+                      SubstituteColumns(std::string_view(line).substr(equals + 1), columns));
   }
   return lines;
 }
@@ -140,7 +141,8 @@ std::string JoinParamLines(const std::vector<std::string>& lines) {
   return joined;
 }
 
-std::string BuildGetURL(const std::string& requestURL, const TLineList& params, const TColumnValues& columns) {
+std::string BuildGetURL(const std::string& requestURL, const TLineList& params,
+                        const TColumnValues& columns) {
   std::vector<std::string> lines = SubstituteParamValues(params, columns);
   for (std::string& line : lines) line = EncodeQueryText(line);
   const std::string query = JoinParamLines(lines);
@@ -166,7 +168,8 @@ std::string BuildFormBody(const TLineList& params, const TColumnValues& columns)
   return JoinParamLines(lines);
 }
 
-std::vector<std::string> MergeHeaderLines(std::vector<std::string> prepared, const std::vector<std::string>& custom) {
+std::vector<std::string> MergeHeaderLines(std::vector<std::string> prepared,
+                                          const std::vector<std::string>& custom) {
   std::vector<std::string> keys;
   keys.reserve(prepared.size());
   for (const std::string& line : prepared) keys.push_back(HeaderKey(line));

@@ -44,6 +44,7 @@ std::string BuildFormBody(const TLineList& params, const TColumnValues& columns)
 // text up to and including ": ", found after the first character, compared without letter
 // case) matches a prepared line replaces it, any other custom line with such a key is
 // appended, and a custom line without ": " after its first character is dropped.
-std::vector<std::string> MergeHeaderLines(std::vector<std::string> prepared, const std::vector<std::string>& custom);
+std::vector<std::string> MergeHeaderLines(std::vector<std::string> prepared,
+                                          const std::vector<std::string>& custom);
 
 }  // namespace brenvik

@@ -20,7 +20,8 @@ namespace {
 std::tm LocalTime(std::chrono::system_clock::time_point time, int& millis) {
   const auto sinceEpoch = time.time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
-  millis = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count());
+  millis =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count());
   if (millis < 0) millis += 1000;
   const std::time_t t = static_cast<std::time_t>(seconds.count());
   std::tm local{};
@@ -86,8 +87,8 @@ std::string Iso8601Local(std::chrono::system_clock::time_point time) {
   int millis = 0;
   const std::tm local = LocalTime(time, millis);
   char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
   std::string iso = text;
   long offset = local.tm_gmtoff / 60;
   if (offset == 0) return iso + 'Z';
@@ -140,8 +141,8 @@ std::string THttpResponseOutput::SaveBody(const THttpResult& result) const {
   const std::tm local = LocalTime(std::chrono::system_clock::now(), millis);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%ld_%04d_%02d_%02d_%02d_%02d_%02d_%03d", static_cast<long>(getpid()),
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                millis);
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, millis);
   std::string dir = settings_.OutputDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   const std::string extension = ResponseFileExtension(result.ContentType);

@@ -7,14 +7,19 @@
 namespace brenvik {
 
 TKaruExtDNSCli::TKaruExtDNSCli(TKaruExtImpl* owner, std::u16string srcLine, std::string domain)
-    : TKaruExtCli(owner, std::move(srcLine)), Domain(std::move(domain)), context_(ThreadIoContext()), DNSQuery(*context_) {}
+    : TKaruExtCli(owner, std::move(srcLine)),
+      Domain(std::move(domain)),
+      context_(ThreadIoContext()),
+      DNSQuery(*context_) {}
 
 void TKaruExtDNSCli::Start(uint16_t type, TDNSStep step) {
   DNSStep = step;
   std::weak_ptr<TKaruExtTask> weak = weak_from_this();
-  DNSQuery.Send(Owner()->FDNSRequest.GetDNSServer(), Domain, type, [weak](int32_t error, const TDnsMessage& answer) {
-    if (const auto self = std::static_pointer_cast<TKaruExtDNSCli>(weak.lock())) self->OnDone(error, answer);
-  });
+  DNSQuery.Send(Owner()->FDNSRequest.GetDNSServer(), Domain, type,
+                [weak](int32_t error, const TDnsMessage& answer) {
+                  if (const auto self = std::static_pointer_cast<TKaruExtDNSCli>(weak.lock()))
+                    self->OnDone(error, answer);
+                });
 }
 
 void TKaruExtDNSCli::OnDone(int32_t error, const TDnsMessage& answer) {
@@ -34,7 +39,8 @@ void TKaruExtDNSCli::OnDone(int32_t error, const TDnsMessage& answer) {
             value = ' ' + FormatIPv4(record.Address);
           else if (record.Type == kDnsTypeMX)
             value = ' ' + record.Target;
-          Owner()->Log("[" + Domain + "] << RR: " + record.Name + " " + std::string(DnsTypeMnemonic(record.Type)) + value);
+          Owner()->Log("[" + Domain + "] << RR: " + record.Name + " " +
+                       std::string(DnsTypeMnemonic(record.Type)) + value);
         }
       }
       if (lookupA) {
@@ -47,7 +53,8 @@ void TKaruExtDNSCli::OnDone(int32_t error, const TDnsMessage& answer) {
     } else {
       status = "ERROR " + std::to_string(error);
     }
-    if (logIt) Owner()->Log("[" + Domain + "] " + (lookupA ? "A" : "MX") + " lookup (" + Domain + "): " + status);
+    if (logIt)
+      Owner()->Log("[" + Domain + "] " + (lookupA ? "A" : "MX") + " lookup (" + Domain + "): " + status);
     if (ok) {
       VerifyErrorCode = 0;
       VerifyErrorMessage = "No error";
@@ -58,8 +65,12 @@ void TKaruExtDNSCli::OnDone(int32_t error, const TDnsMessage& answer) {
   }
 }
 
-void TKaruExtDNSCli::NextStep(bool) { Complete(); }
+void TKaruExtDNSCli::NextStep(bool) {
+  Complete();
+}
 
-void TKaruExtDNSCli::CloseConnections() noexcept { DNSQuery.Cancel(); }
+void TKaruExtDNSCli::CloseConnections() noexcept {
+  DNSQuery.Cancel();
+}
 
 }  // namespace brenvik

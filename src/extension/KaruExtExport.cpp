@@ -2,8 +2,8 @@
 // The library's one export.
 #include "extension/KaruExtImpl.h"
 
-extern "C" __attribute__((visibility("default"))) brenvik::IKaruExtension** f1(brenvik::IKaruExtension** result,
-                                                                               brenvik::IKaru* host) noexcept {
+extern "C" __attribute__((visibility("default"))) brenvik::IKaruExtension** f1(
+    brenvik::IKaruExtension** result, brenvik::IKaru* host) noexcept {
   if (!result) return nullptr;
   try {
     *result = brenvik::TKaruExtImpl::Create(host);

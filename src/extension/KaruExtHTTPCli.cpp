@@ -12,21 +12,30 @@ namespace {
 
 const char* MethodName(TRequestMethod method) {
   switch (method) {
-    case rmGET: return "GET";
-    case rmPOST: return "POST";
-    case rmPUT: return "PUT";
-    case rmPATCH: return "PATCH";
-    case rmDELETE: return "DELETE";
+    case rmGET:
+      return "GET";
+    case rmPOST:
+      return "POST";
+    case rmPUT:
+      return "PUT";
+    case rmPATCH:
+      return "PATCH";
+    case rmDELETE:
+      return "DELETE";
   }
   return nullptr;
 }
 
 const char* RawContentType(TRawBodyType type) {
   switch (type) {
-    case rbtJSON: return "application/json; charset=UTF-8";
-    case rbtHTML: return "text/html; charset=UTF-8";
-    case rbtXML: return "application/xml; charset=UTF-8";
-    case rbtText: break;
+    case rbtJSON:
+      return "application/json; charset=UTF-8";
+    case rbtHTML:
+      return "text/html; charset=UTF-8";
+    case rbtXML:
+      return "application/xml; charset=UTF-8";
+    case rbtText:
+      break;
   }
   return "text/plain; charset=UTF-8";
 }
@@ -59,7 +68,8 @@ void TKaruExtHTTPCli::Start() {
   if (!method) throw EKaruExtError("Unsupported HTTP request method");
   Method = method;
   // The template URL itself never gets placeholders; only a GET carries the parameters.
-  URL = request.RequestMethod == rmGET ? BuildGetURL(request.RequestURL, request.Params, SrcColumns) : request.RequestURL;
+  URL = request.RequestMethod == rmGET ? BuildGetURL(request.RequestURL, request.Params, SrcColumns)
+                                       : request.RequestURL;
   std::string contentType;
   BuildBody(request, contentType);
   for (const std::string& line : request.Headers) {
@@ -82,7 +92,8 @@ void TKaruExtHTTPCli::BuildBody(const TKaruExtHTTPRequest& request, std::string&
         const std::string_view name = std::string_view(line).substr(0, equals);
         if (name.empty()) continue;
         // Form fields are sent as typed: no placeholders.
-        writer.AddField(name, equals == std::string::npos ? std::string_view() : std::string_view(line).substr(equals + 1));
+        writer.AddField(name, equals == std::string::npos ? std::string_view()
+                                                          : std::string_view(line).substr(equals + 1));
       }
       contentType = writer.ContentType();
       sendBody_ = writer.Finish();
@@ -133,7 +144,8 @@ void TKaruExtHTTPCli::SetOptions(const TKaruExtHTTPRequest& request, const std::
     SetOption(easy_, CURLOPT_POSTFIELDS, sendBody_.c_str());
     if (request.RequestMethod != rmPOST) SetOption(easy_, CURLOPT_CUSTOMREQUEST, Method.c_str());
   }
-  if (request.TimeoutConnect > 0) SetOption(easy_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.TimeoutConnect));
+  if (request.TimeoutConnect > 0)
+    SetOption(easy_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.TimeoutConnect));
   if (request.TimeoutIdle > 0) {
     SetOption(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     SetOption(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.TimeoutIdle));
@@ -186,7 +198,8 @@ void TKaruExtHTTPCli::HandleResponse(int32_t error) {
       result.Body = std::move(received_);
       owner_->Log(HttpLogLine(result));
       TKaruExtImpl* owner = owner_;
-      const THttpResponseOutput output(owner->FHTTPResponse, [owner](const std::string& text) { owner->LogError(text); });
+      const THttpResponseOutput output(owner->FHTTPResponse,
+                                       [owner](const std::string& text) { owner->LogError(text); });
       const std::string line = output.OutputLine(result, SrcColumns);
       if (!line.empty()) owner->WriteOutput(line);
     }

@@ -47,7 +47,9 @@ int32_t TKaruExtImpl::QueryInterface(const TGUID& iid, void** object) noexcept {
   return KARU_E_NOINTERFACE;
 }
 
-int32_t TKaruExtImpl::AddRef() noexcept { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
+int32_t TKaruExtImpl::AddRef() noexcept {
+  return refCount_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 int32_t TKaruExtImpl::Release() noexcept {
   const int32_t count = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
@@ -214,7 +216,8 @@ int32_t TKaruExtImpl::AsyncCheckClose(TChecker checker) noexcept {
 int32_t TKaruExtImpl::AsyncCheckWaitMessages(TChecker checker, int32_t milliseconds) noexcept {
   if (!checker) return KARU_E_POINTER;
   try {
-    return static_cast<TAsyncChecker*>(checker)->WaitMessages(std::chrono::milliseconds(std::max(milliseconds, 0)));
+    return static_cast<TAsyncChecker*>(checker)->WaitMessages(
+        std::chrono::milliseconds(std::max(milliseconds, 0)));
   } catch (...) {
     try {
       LogError(FormatErrorText(std::current_exception()));
@@ -237,7 +240,8 @@ int32_t TKaruExtImpl::AsyncCheckProcessMessages(TChecker checker) noexcept {
   }
 }
 
-void TKaruExtImpl::VerifyCompleted(const std::u16string& sourceLine, int32_t errorCode, const std::string& errorMessage) {
+void TKaruExtImpl::VerifyCompleted(const std::u16string& sourceLine, int32_t errorCode,
+                                   const std::string& errorMessage) {
   if (!FLM) return;
   if (errorCode == 0 || !FSMTPRequest.OutFailReason) {
     FLM->VerifyCompleted(sourceLine.c_str(), errorCode);
@@ -268,7 +272,8 @@ void TKaruExtImpl::AddCli(std::shared_ptr<TKaruExtTask> task) {
 
 void TKaruExtImpl::RemoveCli(const TKaruExtTask* task) {
   std::lock_guard guard(cliLock_);
-  const auto it = std::find_if(FCliList.begin(), FCliList.end(), [task](const auto& entry) { return entry.get() == task; });
+  const auto it = std::find_if(FCliList.begin(), FCliList.end(),
+                               [task](const auto& entry) { return entry.get() == task; });
   if (it != FCliList.end()) FCliList.erase(it);
 }
 
@@ -278,7 +283,8 @@ void TKaruExtImpl::AbortRequests() {
   {
     std::lock_guard guard(cliLock_);
     for (const auto& task : FCliList)
-      if (auto request = std::dynamic_pointer_cast<TKaruExtHTTPCli>(task)) requests.push_back(std::move(request));
+      if (auto request = std::dynamic_pointer_cast<TKaruExtHTTPCli>(task))
+        requests.push_back(std::move(request));
   }
   for (const auto& request : requests) request->Abort();
 }
@@ -322,7 +328,8 @@ void TKaruExtImpl::AfterProcessMessages() {
     std::lock_guard guard(cliLock_);
     for (const auto& task : FCliList) {
       auto cli = std::dynamic_pointer_cast<TKaruExtCli>(task);
-      if (cli && !cli->Waiting() && std::chrono::duration_cast<std::chrono::seconds>(now - cli->StartTime) >= limit)
+      if (cli && !cli->Waiting() &&
+          std::chrono::duration_cast<std::chrono::seconds>(now - cli->StartTime) >= limit)
         expired.push_back(std::move(cli));
     }
   }

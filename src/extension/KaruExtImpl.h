@@ -10,8 +10,8 @@
 
 #include "extension/CSVParser.h"
 #include "extension/CatchAllCache.h"
-#include "extension/MXGate.h"
 #include "extension/KaruExtDNSRequest.h"
+#include "extension/MXGate.h"
 #include "shared/KaruExtHTTPRequest.h"
 #include "shared/KaruExtHTTPResponse.h"
 #include "shared/KaruExtSMTPPolicy.h"

@@ -31,7 +31,9 @@ std::string DomainOf(std::string_view address) {
   return std::string(address.substr(at + 1));
 }
 
-bool IsHelo(TSMTPHeloType type) { return type <= heloFromDomain; }
+bool IsHelo(TSMTPHeloType type) {
+  return type <= heloFromDomain;
+}
 
 }  // namespace
 
@@ -84,8 +86,12 @@ TKaruExtSMTPCli::TKaruExtSMTPCli(TKaruExtImpl* owner, std::u16string srcLine, st
   SMTPCli->TimeoutIdle = owner->FSMTPRequest.TimeoutIdle;
 }
 
-const TKaruExtSMTPRequest& TKaruExtSMTPCli::Settings() const { return Owner()->FSMTPRequest; }
-const TKaruExtSMTPPolicy& TKaruExtSMTPCli::Policy() const { return Owner()->FSMTPPolicy; }
+const TKaruExtSMTPRequest& TKaruExtSMTPCli::Settings() const {
+  return Owner()->FSMTPRequest;
+}
+const TKaruExtSMTPPolicy& TKaruExtSMTPCli::Policy() const {
+  return Owner()->FSMTPPolicy;
+}
 
 void TKaruExtSMTPCli::LogLine(const std::string& text) const {
   if (Owner() && Settings().OutSMTPLog) Owner()->Log(text);
@@ -161,16 +167,23 @@ void TKaruExtSMTPCli::NextStep(bool ok) {
   if (!ok) return Failed();
   const TSMTPHeloType helo = Settings().HeloType;
   switch (SMTPStep) {
-    case smtpStepMXQuery: return Connect();
-    case smtpStepConnect: return RunStep(helo == heloIP || helo == ehloIP ? smtpStepGetIP : smtpStepHelo);
-    case smtpStepGetIP: return RunStep(smtpStepHelo);
-    case smtpStepHelo: return RunStep(smtpStepMailFrom);
-    case smtpStepMailFrom: return RunStep(smtpStepRcptTo);
-    case smtpStepRcptTo: return Accepted();
+    case smtpStepMXQuery:
+      return Connect();
+    case smtpStepConnect:
+      return RunStep(helo == heloIP || helo == ehloIP ? smtpStepGetIP : smtpStepHelo);
+    case smtpStepGetIP:
+      return RunStep(smtpStepHelo);
+    case smtpStepHelo:
+      return RunStep(smtpStepMailFrom);
+    case smtpStepMailFrom:
+      return RunStep(smtpStepRcptTo);
+    case smtpStepRcptTo:
+      return Accepted();
     case smtpStepCatchAllProbe:
       if (Settings().Quit) return RunStep(smtpStepQuit);
       return Finish();
-    default: return Finish();
+    default:
+      return Finish();
   }
 }
 
@@ -227,8 +240,8 @@ bool TKaruExtSMTPCli::Deferred() {
   ++attempts_;
   temporary_ = false;
   const int32_t delay = std::max(Policy().RetryDelay, 0);
-  LogLine("[" + Email + "] Temporary failure, retry " + std::to_string(attempts_) + " of " + std::to_string(retries) +
-          " in " + std::to_string(delay) + " s: " + VerifyErrorMessage);
+  LogLine("[" + Email + "] Temporary failure, retry " + std::to_string(attempts_) + " of " +
+          std::to_string(retries) + " in " + std::to_string(delay) + " s: " + VerifyErrorMessage);
   CloseConnections();
   // A fresh client for the next attempt: the old one has forgotten its events.
   SMTPCli = TKaruSMTPCli::Create(*context_);
@@ -250,8 +263,11 @@ void TKaruExtSMTPCli::Accepted() {
         cache.BeginProbe(Domain);
         probing_ = true;
         return RunStep(smtpStepCatchAllProbe);
-      case TCatchAll::Probing: awaitProbe_ = true; break;
-      default: ApplyCatchAll(state);
+      case TCatchAll::Probing:
+        awaitProbe_ = true;
+        break;
+      default:
+        ApplyCatchAll(state);
     }
   }
   if (Settings().Quit) return RunStep(smtpStepQuit);
@@ -296,7 +312,10 @@ void TKaruExtSMTPCli::OnProbeDone(int32_t error, const std::string& reply) {
   else if (error >= 500 && error <= 599)
     catchAll = false;
   const TCatchAll state = !catchAll ? TCatchAll::Unknown : *catchAll ? TCatchAll::Yes : TCatchAll::No;
-  LogLine("[" + Email + "] Catch-all (" + Domain + "): " + (!catchAll ? "unknown, " + reply : *catchAll ? "yes" : "no"));
+  LogLine("[" + Email + "] Catch-all (" + Domain + "): " +
+          (!catchAll   ? "unknown, " + reply
+           : *catchAll ? "yes"
+                       : "no"));
   probing_ = false;
   ApplyCatchAll(state);
   for (auto& waiter : Owner()->FCatchAll.EndProbe(Domain, catchAll))
@@ -336,7 +355,8 @@ void TKaruExtSMTPCli::DoStep(TSMTPStep step) {
       } else {
         SMTPCli->Socks = ParseProxyEntry(Proxy);
         // The entry may carry a password: the log never shows it.
-        if (Settings().LogProxyUsage) Owner()->Log("[" + Email + "] Using SOCKS5 proxy " + MaskedProxyEntry(Proxy));
+        if (Settings().LogProxyUsage)
+          Owner()->Log("[" + Email + "] Using SOCKS5 proxy " + MaskedProxyEntry(Proxy));
       }
       SMTPCli->Connect();
       break;
@@ -380,12 +400,16 @@ void TKaruExtSMTPCli::DoStep(TSMTPStep step) {
 std::string TKaruExtSMTPCli::HeloSignOn() {
   switch (Settings().HeloType) {
     case heloIP:
-    case ehloIP: return "[" + localIP_ + "]";
+    case ehloIP:
+      return "[" + localIP_ + "]";
     case heloCustom:
-    case ehloCustom: return Owner()->FSMTPRequest.GetHeloDomain();
+    case ehloCustom:
+      return Owner()->FSMTPRequest.GetHeloDomain();
     case heloFromDomain:
-    case ehloFromDomain: return FromDomain;
-    default: return std::string();  // the client sends the local host name
+    case ehloFromDomain:
+      return FromDomain;
+    default:
+      return std::string();  // the client sends the local host name
   }
 }
 
@@ -407,8 +431,10 @@ void TKaruExtSMTPCli::OnRequestDone(TSmtpRequest request, int32_t error) {
             (error == 0 ? reply : "ERROR " + std::to_string(error)));
     if (SMTPStep == smtpStepCatchAllProbe) return OnProbeDone(error, reply);
     NoteBlockReply(error, reply);
-    const bool temporaryReply = (request == smtpConnect || request == smtpRcptTo) && error >= 400 && error <= 499;
-    temporary_ = error != 0 && VerifyErrorCode == -1 && (temporaryReply || Policy().IsBlockReply(error, reply));
+    const bool temporaryReply =
+        (request == smtpConnect || request == smtpRcptTo) && error >= 400 && error <= 499;
+    temporary_ =
+        error != 0 && VerifyErrorCode == -1 && (temporaryReply || Policy().IsBlockReply(error, reply));
 
     // Only the first failure counts: a failing QUIT does not spoil an accepted recipient.
     if (request == smtpRcptTo && error == 0) {

@@ -116,7 +116,7 @@ class TKaruExtSMTPCli final : public TKaruExtCli {
   TWait wait_ = TWait::None;
   TClock::time_point retryAt_{};
   int32_t attempts_ = 0;
-  bool temporary_ = false;   // the failure just recorded may go away if tried later
+  bool temporary_ = false;  // the failure just recorded may go away if tried later
   bool holdsMX_ = false;
   bool probing_ = false;     // this check probes its domain
   bool awaitProbe_ = false;  // accepted while another check probes the domain

@@ -20,8 +20,9 @@ namespace brenvik {
 
 namespace {
 
-constexpr const char* kRequestNames[] = {"CONNECT", "HELO", "MAIL FROM", "VRFY",  "RCPT TO",  "DATA",     "QUIT",
-                                         "RSET",    "Open", "Mail",      "EHLO", "AUTH",     "STARTTLS", "Custom"};
+constexpr const char* kRequestNames[] = {"CONNECT", "HELO", "MAIL FROM", "VRFY",  "RCPT TO",
+                                         "DATA",    "QUIT", "RSET",      "Open",  "Mail",
+                                         "EHLO",    "AUTH", "STARTTLS",  "Custom"};
 
 // A host name lookup that failed: reported with the number users of these checks know.
 constexpr int32_t kHostNotFound = 11001;
@@ -41,13 +42,14 @@ const char* SmtpRequestName(TSmtpRequest request) noexcept {
 }
 
 struct TKaruSMTPCli::TIo {
-  explicit TIo(asio::io_context& context) : Resolver(context), Socket(context), Timer(context), Input(kMaxReplyBytes) {}
+  explicit TIo(asio::io_context& context)
+      : Resolver(context), Socket(context), Timer(context), Input(kMaxReplyBytes) {}
   asio::ip::tcp::resolver Resolver;
   asio::ip::tcp::socket Socket;
   asio::steady_timer Timer;
-  asio::streambuf Input;                // SMTP reply lines
-  std::array<uint8_t, 300> Proxy{};     // SOCKS5 replies
-  std::string Output;                   // the bytes being written
+  asio::streambuf Input;             // SMTP reply lines
+  std::array<uint8_t, 300> Proxy{};  // SOCKS5 replies
+  std::string Output;                // the bytes being written
   TSocketTimeout TimerKind = TSocketTimeout::Connect;
 };
 
@@ -57,7 +59,9 @@ std::shared_ptr<TKaruSMTPCli> TKaruSMTPCli::Create(asio::io_context& context) {
 
 TKaruSMTPCli::TKaruSMTPCli(asio::io_context& context) : io_(std::make_unique<TIo>(context)) {}
 
-TKaruSMTPCli::~TKaruSMTPCli() { Close(); }
+TKaruSMTPCli::~TKaruSMTPCli() {
+  Close();
+}
 
 void TKaruSMTPCli::Close() noexcept {
   closed_ = true;
@@ -103,7 +107,9 @@ void TKaruSMTPCli::ArmTimer(TSocketTimeout kind, int32_t seconds) {
   });
 }
 
-void TKaruSMTPCli::StopTimer() { io_->Timer.cancel(); }
+void TKaruSMTPCli::StopTimer() {
+  io_->Timer.cancel();
+}
 
 void TKaruSMTPCli::Connect() {
   request_ = smtpConnect;
@@ -116,24 +122,26 @@ void TKaruSMTPCli::Connect() {
   // the other checks.
   io_->Resolver.async_resolve(
       asio::ip::tcp::v4(), host, std::to_string(port),
-      [self = shared_from_this(), viaProxy](const asio::error_code& error, const asio::ip::tcp::resolver::results_type& found) {
+      [self = shared_from_this(), viaProxy](const asio::error_code& error,
+                                            const asio::ip::tcp::resolver::results_type& found) {
         if (self->closed_ || !self->pending_ || error == asio::error::operation_aborted) return;
         if (error) {
           const bool system = error.category() == asio::system_category();
           self->FailSocket(system ? error.value() : kHostNotFound, "Host not found: " + error.message());
           return;
         }
-        asio::async_connect(self->io_->Socket, found,
-                            [self, viaProxy](const asio::error_code& connectError, const asio::ip::tcp::endpoint&) {
-                              if (self->closed_ || !self->pending_ || connectError == asio::error::operation_aborted) return;
-                              if (connectError) {
-                                self->FailSocket(connectError.value(), connectError.message());
-                              } else if (viaProxy) {
-                                self->ProxyGreeting();
-                              } else {
-                                self->OnConnected();
-                              }
-                            });
+        asio::async_connect(
+            self->io_->Socket, found,
+            [self, viaProxy](const asio::error_code& connectError, const asio::ip::tcp::endpoint&) {
+              if (self->closed_ || !self->pending_ || connectError == asio::error::operation_aborted) return;
+              if (connectError) {
+                self->FailSocket(connectError.value(), connectError.message());
+              } else if (viaProxy) {
+                self->ProxyGreeting();
+              } else {
+                self->OnConnected();
+              }
+            });
       });
 }
 
@@ -146,20 +154,22 @@ void TKaruSMTPCli::ProxyGreeting() {
   const bool credentials = !Socks.User.empty() || !Socks.Password.empty();
   io_->Output = credentials ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3);
   auto self = shared_from_this();
-  asio::async_write(io_->Socket, asio::buffer(io_->Output), [self, credentials](const asio::error_code& error, size_t) {
-    if (self->closed_ || !self->pending_ || error == asio::error::operation_aborted) return;
-    if (error) return self->FailSocket(error.value(), error.message());
-    asio::async_read(self->io_->Socket, asio::buffer(self->io_->Proxy.data(), 2),
-                     [self, credentials](const asio::error_code& readError, size_t) {
-                       if (self->closed_ || !self->pending_ || readError == asio::error::operation_aborted) return;
-                       if (readError) return self->FailSocket(readError.value(), readError.message());
-                       const auto& reply = self->io_->Proxy;
-                       if (reply[0] != 5) return self->FailSocket(kSocksProtocolError, "SOCKS5: protocol error");
-                       if (reply[1] == 0) return self->ProxyConnect();
-                       if (reply[1] == 2 && credentials) return self->ProxyAuthenticate();
-                       self->FailSocket(kSocksNoMethod, "SOCKS5: no acceptable authentication method");
-                     });
-  });
+  asio::async_write(
+      io_->Socket, asio::buffer(io_->Output), [self, credentials](const asio::error_code& error, size_t) {
+        if (self->closed_ || !self->pending_ || error == asio::error::operation_aborted) return;
+        if (error) return self->FailSocket(error.value(), error.message());
+        asio::async_read(
+            self->io_->Socket, asio::buffer(self->io_->Proxy.data(), 2),
+            [self, credentials](const asio::error_code& readError, size_t) {
+              if (self->closed_ || !self->pending_ || readError == asio::error::operation_aborted) return;
+              if (readError) return self->FailSocket(readError.value(), readError.message());
+              const auto& reply = self->io_->Proxy;
+              if (reply[0] != 5) return self->FailSocket(kSocksProtocolError, "SOCKS5: protocol error");
+              if (reply[1] == 0) return self->ProxyConnect();
+              if (reply[1] == 2 && credentials) return self->ProxyAuthenticate();
+              self->FailSocket(kSocksNoMethod, "SOCKS5: no acceptable authentication method");
+            });
+      });
 }
 
 void TKaruSMTPCli::ProxyAuthenticate() {
@@ -176,7 +186,8 @@ void TKaruSMTPCli::ProxyAuthenticate() {
     if (error) return self->FailSocket(error.value(), error.message());
     asio::async_read(self->io_->Socket, asio::buffer(self->io_->Proxy.data(), 2),
                      [self](const asio::error_code& readError, size_t) {
-                       if (self->closed_ || !self->pending_ || readError == asio::error::operation_aborted) return;
+                       if (self->closed_ || !self->pending_ || readError == asio::error::operation_aborted)
+                         return;
                        if (readError) return self->FailSocket(readError.value(), readError.message());
                        if (self->io_->Proxy[1] != 0)
                          return self->FailSocket(kSocksAuthFailed, "SOCKS5: authentication failed");
@@ -208,27 +219,41 @@ void TKaruSMTPCli::ProxyConnect() {
     if (error) return self->FailSocket(error.value(), error.message());
     // Version, reply, reserved, address type and the address's first byte (its length for
     // a name); the rest follows once its size is known.
-    asio::async_read(self->io_->Socket, asio::buffer(self->io_->Proxy.data(), 5), [self](const asio::error_code& readError, size_t) {
-      if (self->closed_ || !self->pending_ || readError == asio::error::operation_aborted) return;
-      if (readError) return self->FailSocket(readError.value(), readError.message());
-      const auto& reply = self->io_->Proxy;
-      if (reply[0] != 5) return self->FailSocket(kSocksProtocolError, "SOCKS5: protocol error");
-      if (reply[1] != 0)
-        return self->FailSocket(kSocksError + reply[1], "SOCKS5: request failed with code " + std::to_string(reply[1]));
-      size_t rest = 0;  // bytes after the first five: the address's remainder and the port
-      switch (reply[3]) {
-        case 1: rest = 3 + 2; break;
-        case 3: rest = static_cast<size_t>(reply[4]) + 2; break;
-        case 4: rest = 15 + 2; break;
-        default: return self->FailSocket(kSocksProtocolError, "SOCKS5: protocol error");
-      }
-      asio::async_read(self->io_->Socket, asio::buffer(self->io_->Proxy.data(), rest),
-                       [self](const asio::error_code& restError, size_t) {
-                         if (self->closed_ || !self->pending_ || restError == asio::error::operation_aborted) return;
-                         if (restError) return self->FailSocket(restError.value(), restError.message());
-                         self->OnConnected();
-                       });
-    });
+    asio::async_read(self->io_->Socket, asio::buffer(self->io_->Proxy.data(), 5),
+                     [self](const asio::error_code& readError, size_t) {
+                       if (self->closed_ || !self->pending_ || readError == asio::error::operation_aborted)
+                         return;
+                       if (readError) return self->FailSocket(readError.value(), readError.message());
+                       const auto& reply = self->io_->Proxy;
+                       if (reply[0] != 5)
+                         return self->FailSocket(kSocksProtocolError, "SOCKS5: protocol error");
+                       if (reply[1] != 0)
+                         return self->FailSocket(kSocksError + reply[1], "SOCKS5: request failed with code " +
+                                                                             std::to_string(reply[1]));
+                       size_t rest = 0;  // bytes after the first five: the address's remainder and the port
+                       switch (reply[3]) {
+                         case 1:
+                           rest = 3 + 2;
+                           break;
+                         case 3:
+                           rest = static_cast<size_t>(reply[4]) + 2;
+                           break;
+                         case 4:
+                           rest = 15 + 2;
+                           break;
+                         default:
+                           return self->FailSocket(kSocksProtocolError, "SOCKS5: protocol error");
+                       }
+                       asio::async_read(self->io_->Socket, asio::buffer(self->io_->Proxy.data(), rest),
+                                        [self](const asio::error_code& restError, size_t) {
+                                          if (self->closed_ || !self->pending_ ||
+                                              restError == asio::error::operation_aborted)
+                                            return;
+                                          if (restError)
+                                            return self->FailSocket(restError.value(), restError.message());
+                                          self->OnConnected();
+                                        });
+                     });
   });
 }
 
@@ -238,7 +263,9 @@ void TKaruSMTPCli::Greet(TSmtpRequest request, const char* verb) {
   SendCommand(request, std::string(verb) + ' ' + name);
 }
 
-void TKaruSMTPCli::MailFrom() { SendCommand(smtpMailFrom, "MAIL FROM:<" + FromName + ">"); }
+void TKaruSMTPCli::MailFrom() {
+  SendCommand(smtpMailFrom, "MAIL FROM:<" + FromName + ">");
+}
 
 void TKaruSMTPCli::RcptTo() {
   nextRecipient_ = 0;
@@ -252,9 +279,13 @@ void TKaruSMTPCli::RcptTo() {
   SendNextRecipient();
 }
 
-void TKaruSMTPCli::SendNextRecipient() { SendCommand(smtpRcptTo, "RCPT TO:<" + RcptName[nextRecipient_++] + ">"); }
+void TKaruSMTPCli::SendNextRecipient() {
+  SendCommand(smtpRcptTo, "RCPT TO:<" + RcptName[nextRecipient_++] + ">");
+}
 
-void TKaruSMTPCli::Quit() { SendCommand(smtpQuit, "QUIT"); }
+void TKaruSMTPCli::Quit() {
+  SendCommand(smtpQuit, "QUIT");
+}
 
 void TKaruSMTPCli::SendCommand(TSmtpRequest request, std::string command) {
   request_ = request;
@@ -278,7 +309,8 @@ void TKaruSMTPCli::ReadReply() {
     if (self->closed_ || !self->pending_ || error == asio::error::operation_aborted) return;
     if (error == asio::error::eof) return self->FailSocket(ECONNRESET, "Connection closed by the server");
     if (error) return self->FailSocket(error.value(), error.message());
-    std::string line(asio::buffers_begin(self->io_->Input.data()), asio::buffers_begin(self->io_->Input.data()) + length);
+    std::string line(asio::buffers_begin(self->io_->Input.data()),
+                     asio::buffers_begin(self->io_->Input.data()) + length);
     self->io_->Input.consume(length);
     line.resize(TSmtpReply::TrimLineEnd(line).size());
     self->OnReplyLine(line);

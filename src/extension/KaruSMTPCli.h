@@ -77,11 +77,11 @@ class TKaruSMTPCli : public std::enable_shared_from_this<TKaruSMTPCli> {
   std::string Host;
   uint16_t Port = 25;
   TSocksProxy Socks;
-  std::string SignOn;               // HELO/EHLO name; empty: the local host name
-  std::string FromName;             // MAIL FROM address
+  std::string SignOn;                 // HELO/EHLO name; empty: the local host name
+  std::string FromName;               // MAIL FROM address
   std::vector<std::string> RcptName;  // one RCPT TO each
-  int32_t TimeoutConnect = 0;       // seconds
-  int32_t TimeoutIdle = 0;          // seconds
+  int32_t TimeoutConnect = 0;         // seconds
+  int32_t TimeoutIdle = 0;            // seconds
 
   TTextEvent OnCommand;   // every command line sent
   TTextEvent OnResponse;  // every reply line received

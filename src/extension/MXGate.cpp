@@ -7,7 +7,9 @@
 
 namespace brenvik {
 
-std::string TMXGate::Key(const std::string& mx) { return AsciiLower(mx); }
+std::string TMXGate::Key(const std::string& mx) {
+  return AsciiLower(mx);
+}
 
 void TMXGate::Reset() {
   std::lock_guard guard(lock_);

@@ -53,7 +53,8 @@ TResponseExtractor::TResponseExtractor(std::string_view body, const std::vector<
     if (result)
       xml_ = std::move(document);
     else
-      onError(std::string("Bad XML. ") + result.description() + " at offset " + std::to_string(result.offset));
+      onError(std::string("Bad XML. ") + result.description() + " at offset " +
+              std::to_string(result.offset));
   }
 }
 
@@ -69,7 +70,9 @@ std::vector<std::string> TResponseExtractor::Fields(const std::vector<std::strin
   return fields;
 }
 
-std::string TResponseExtractor::JsonField(std::string_view path) const { return json_ ? JsonFieldAt(*json_, path) : std::string(); }
+std::string TResponseExtractor::JsonField(std::string_view path) const {
+  return json_ ? JsonFieldAt(*json_, path) : std::string();
+}
 
 std::string TResponseExtractor::JsonFieldAt(const nlohmann::json& document, std::string_view path) {
   const nlohmann::json* value = &document;
@@ -83,7 +86,8 @@ std::string TResponseExtractor::JsonFieldAt(const nlohmann::json& document, std:
       continue;
     }
     const size_t end = path.find_first_of(".[", pos);
-    const std::string name(path.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    const std::string name(
+        path.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
     if (!value->is_object()) return {};
     const auto member = value->find(name);
     if (member == value->end()) return {};

@@ -5,7 +5,9 @@ namespace brenvik {
 
 namespace {
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 
 // Not a reply (a line without a code, or a code no reply has, like "000"): a permanent failure.
 // A code outside 100..599 must never count as a positive reply.

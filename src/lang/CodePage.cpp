@@ -37,7 +37,11 @@ std::optional<char> CodePointToCp1251(uint32_t codePoint) noexcept {
 // Decodes one UTF-8 sequence at `at`; nullopt for a malformed one.
 std::optional<uint32_t> NextCodePoint(std::string_view text, size_t& at) noexcept {
   const auto lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  size_t length = lead < 0x80           ? 1
+                  : (lead >> 5) == 0x6  ? 2
+                  : (lead >> 4) == 0xE  ? 3
+                  : (lead >> 3) == 0x1E ? 4
+                                        : 0;
   if (length == 0 || at + length > text.size()) return std::nullopt;
   uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {

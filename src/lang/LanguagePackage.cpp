@@ -56,7 +56,9 @@ TFileName LanguagePackageFile(const TFileName& directory, std::string_view code)
   return directory / ("Brenvik." + std::string(code));
 }
 
-TLanguagePackage::~TLanguagePackage() { Unload(); }
+TLanguagePackage::~TLanguagePackage() {
+  Unload();
+}
 
 bool TLanguagePackage::Load(std::string_view code, const std::optional<TFileName>& languageDir,
                             TTranslation& translation) {

@@ -15,9 +15,9 @@ class TLanguagePackage;
 // The language switches of the command line, each matched case-sensitively at the start of a
 // parameter; the last of each kind wins.
 struct TLanguageSwitches {
-  bool ExportMode = false;               // "-langout"
-  std::string Code;                      // "-lang=" + code, upper-cased
-  std::optional<TFileName> Directory;    // "-langdir=" + directory
+  bool ExportMode = false;             // "-langout"
+  std::string Code;                    // "-lang=" + code, upper-cased
+  std::optional<TFileName> Directory;  // "-langdir=" + directory
 };
 TLanguageSwitches ParseLanguageSwitches(const std::vector<std::string>& parameters);
 

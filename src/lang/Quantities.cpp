@@ -38,9 +38,15 @@ std::string FormatQuantity(int64_t n, const TQuantityForms& forms) {
   return Fill(FormOf(forms[QuantityFormIndex(n)]), GroupDigits(n));
 }
 
-std::string FormatBytes(int64_t n) { return FormatQuantity(n, kBytesForms); }
-std::string FormatLines(int64_t n) { return FormatQuantity(n, kLinesForms); }
-std::string FormatAddresses(int64_t n) { return FormatQuantity(n, kAddressesForms); }
+std::string FormatBytes(int64_t n) {
+  return FormatQuantity(n, kBytesForms);
+}
+std::string FormatLines(int64_t n) {
+  return FormatQuantity(n, kLinesForms);
+}
+std::string FormatAddresses(int64_t n) {
+  return FormatQuantity(n, kAddressesForms);
+}
 
 std::string FormatInDomains(int64_t n) {
   return Fill(Text(QuantityFormIndex(n) == 1 ? cInDomains1 : cInDomains), GroupDigits(n));

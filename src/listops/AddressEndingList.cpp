@@ -49,8 +49,10 @@ const std::string* TAddressEndingList::FindEntry(std::string_view text) const no
     const size_t mid = low + (high - low) / 2;
     const int c = CompareWithReversed(reversed_[mid], text);
     if (c == 0) return &reversed_[mid];
-    if (c < 0) low = mid + 1;
-    else high = mid;
+    if (c < 0)
+      low = mid + 1;
+    else
+      high = mid;
   }
   return nullptr;
 }

@@ -15,13 +15,15 @@ TBlockFilter::TBlockFilter(const TFilterSettings& settings, TLog log)
   // One thread gains nothing over the reading thread marking the lines itself.
   if (threads >= 2) {
     for (int i = 0; i < threads; ++i)
-      threads_.push_back(std::make_unique<TFilterLinesThread>(std::make_unique<TFilterBlockContext>(*rules_, TLog())));
+      threads_.push_back(
+          std::make_unique<TFilterLinesThread>(std::make_unique<TFilterBlockContext>(*rules_, TLog())));
   }
 }
 
 TBlockFilter::~TBlockFilter() = default;
 
-bool TBlockFilter::LoadDomainFiles(TMLProcess& process, const TBlockReaderSettings& reader, size_t maxLineLength) {
+bool TBlockFilter::LoadDomainFiles(TMLProcess& process, const TBlockReaderSettings& reader,
+                                   size_t maxLineLength) {
   assembler_.SetMaxLineLength(maxLineLength);
   for (const TFileName& file : rules_->Settings.DomainFiles) {
     TBlockReadRequest request;

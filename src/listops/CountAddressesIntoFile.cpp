@@ -119,7 +119,8 @@ void TMailListUtils::CountAddressesIntoFile(TMLThread* thread, IProcessOwner* ow
     writer.Close();
     // A stop leaves the previous output as it was and no partial result behind.
     if (Process->Terminated()) return std::string();
-    if (addressMode && !CollapseDomainFile(*this, target.WorkName(), Count.SortByNumber)) return std::string();
+    if (addressMode && !CollapseDomainFile(*this, target.WorkName(), Count.SortByNumber))
+      return std::string();
     target.Commit();
     return std::string();
   });

@@ -10,8 +10,8 @@ namespace brenvik {
 // only, or also every counted domain handed to `onDomain(std::string_view)`. False when the file
 // was skipped (a folder entry that cannot be read) or not read to its end.
 template <class TOnDomain>
-bool ScanCountInput(TMailListUtils& engine, const TInputFile& input, TCountLineScanner& scanner, bool addressMode,
-                    TOnDomain&& onDomain) {
+bool ScanCountInput(TMailListUtils& engine, const TInputFile& input, TCountLineScanner& scanner,
+                    bool addressMode, TOnDomain&& onDomain) {
   TBlockReadRequest request;
   request.FileName = input.Name;
   request.AllowSkip = input.FromDirectory;

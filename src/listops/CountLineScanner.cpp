@@ -6,7 +6,9 @@
 namespace brenvik {
 
 namespace {
-bool IsFieldDelimiter(char c) noexcept { return c == ',' || c == '\t'; }
+bool IsFieldDelimiter(char c) noexcept {
+  return c == ',' || c == '\t';
+}
 }  // namespace
 
 bool FindLineDomain(std::string_view line, bool multiColumn, std::string_view& address,

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kInitialSlots = 1024;
 }  // namespace
 
-TDomainCountList::TDomainCountList() { slots_.assign(kInitialSlots, 0); }
+TDomainCountList::TDomainCountList() {
+  slots_.assign(kInitialSlots, 0);
+}
 
 uint32_t TDomainCountList::HashOf(std::string_view domain) noexcept {
   // FNV-1a over the folded bytes: domains are short, and folding must happen before hashing.
@@ -66,8 +68,9 @@ std::vector<TDomainTally> TDomainCountList::Sorted() const {
   std::vector<TDomainTally> tallies;
   tallies.reserve(entries_.size());
   for (const auto& entry : entries_) tallies.push_back(TDomainTally{Text(entry), entry.Count});
-  std::sort(tallies.begin(), tallies.end(),
-            [](const TDomainTally& a, const TDomainTally& b) { return CompareTextAscii(a.Domain, b.Domain) < 0; });
+  std::sort(tallies.begin(), tallies.end(), [](const TDomainTally& a, const TDomainTally& b) {
+    return CompareTextAscii(a.Domain, b.Domain) < 0;
+  });
   return tallies;
 }
 

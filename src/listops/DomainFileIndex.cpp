@@ -13,7 +13,9 @@ constexpr uint64_t kHashPrime = 1099511628211ull;
 
 // The hash runs from the last byte backwards, so the hashes of all endings of a key come out of
 // one backward pass.
-inline uint64_t HashStep(uint64_t hash, unsigned char c) noexcept { return (hash ^ FoldCaseAscii(c)) * kHashPrime; }
+inline uint64_t HashStep(uint64_t hash, unsigned char c) noexcept {
+  return (hash ^ FoldCaseAscii(c)) * kHashPrime;
+}
 
 uint64_t ReverseHash(std::string_view text) noexcept {
   uint64_t hash = kHashStart;
@@ -22,9 +24,13 @@ uint64_t ReverseHash(std::string_view text) noexcept {
 }
 
 // Spreads the hash over the slots (the low bits of FNV are weak for short texts).
-inline size_t SlotOf(uint64_t hash, size_t mask) noexcept { return static_cast<size_t>((hash ^ (hash >> 29)) & mask); }
+inline size_t SlotOf(uint64_t hash, size_t mask) noexcept {
+  return static_cast<size_t>((hash ^ (hash >> 29)) & mask);
+}
 
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) noexcept {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -41,14 +47,17 @@ void TDomainFileIndex::AddLine(std::string_view line) {
   const uint64_t hash = ReverseHash(entry);
   if (!slots_.empty() && Lookup(hash, entry) != kEmpty) return;
   const std::string_view extra = line.substr(end);
-  if (arena_.size() + entry.size() + extra.size() > 0xFFFFFFFFull) throw EBrenvikError("Domain files too large.");
+  if (arena_.size() + entry.size() + extra.size() > 0xFFFFFFFFull)
+    throw EBrenvikError("Domain files too large.");
   TEntry e{hash, static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(entry.size()),
            static_cast<uint32_t>(extra.size())};
   for (char c : entry) arena_ += static_cast<char>(FoldCaseAscii(static_cast<unsigned char>(c)));
   arena_.append(extra);
   entries_.push_back(e);
-  if (entries_.size() * 2 > slots_.size()) Grow();
-  else Insert(static_cast<uint32_t>(entries_.size() - 1));
+  if (entries_.size() * 2 > slots_.size())
+    Grow();
+  else
+    Insert(static_cast<uint32_t>(entries_.size() - 1));
   if (lengths_.size() <= entry.size()) lengths_.resize(entry.size() + 1, 0);
   lengths_[entry.size()] = 1;
 }
@@ -74,7 +83,9 @@ uint32_t TDomainFileIndex::Lookup(uint64_t hash, std::string_view text) const no
     if (e.Hash != hash || e.Length != text.size()) continue;
     const char* stored = arena_.data() + e.Offset;
     size_t k = 0;
-    while (k < text.size() && stored[k] == static_cast<char>(FoldCaseAscii(static_cast<unsigned char>(text[k])))) ++k;
+    while (k < text.size() &&
+           stored[k] == static_cast<char>(FoldCaseAscii(static_cast<unsigned char>(text[k]))))
+      ++k;
     if (k == text.size()) return id;
   }
 }

@@ -39,9 +39,7 @@ class TDomainFileIndex {
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
   // Whether an entry of `length` bytes exists (cheap filter before hashing a probe).
-  bool HasLength(size_t length) const noexcept {
-    return length < lengths_.size() && lengths_[length] != 0;
-  }
+  bool HasLength(size_t length) const noexcept { return length < lengths_.size() && lengths_[length] != 0; }
   // The entry equal to the lower-cased `text` with hash `hash`, or kEmpty.
   uint32_t Lookup(uint64_t hash, std::string_view text) const noexcept;
   void Grow();

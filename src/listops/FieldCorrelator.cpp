@@ -14,7 +14,9 @@ namespace {
 // Base of the polynomial rolling hash (odd, so no byte's weight vanishes modulo 2^64).
 constexpr uint64_t kBase = 0x9E3779B97F4A7C15ull;
 
-uint64_t Folded(char c) noexcept { return FoldCaseAscii(static_cast<unsigned char>(c)); }
+uint64_t Folded(char c) noexcept {
+  return FoldCaseAscii(static_cast<unsigned char>(c));
+}
 
 bool SameWindow(const char* a, const char* b, size_t length) noexcept {
   for (size_t i = 0; i < length; ++i)
@@ -36,7 +38,10 @@ uint64_t Roll(uint64_t hash, char out, char in, uint64_t highPower) noexcept {
 }  // namespace
 
 TFieldCorrelator::TFieldCorrelator(int keyField, const TFieldFlags& fields, int chars)
-    : keyField_(keyField), fields_(fields), chars_(static_cast<size_t>(chars < 1 ? 1 : chars)), highPower_(1) {
+    : keyField_(keyField),
+      fields_(fields),
+      chars_(static_cast<size_t>(chars < 1 ? 1 : chars)),
+      highPower_(1) {
   for (size_t i = 1; i < chars_; ++i) highPower_ *= kBase;
   split_.reserve(kMaxFields);
 }
@@ -47,7 +52,8 @@ void TFieldCorrelator::SplitFields(std::string_view line, std::vector<std::strin
   while (fields.size() < static_cast<size_t>(kMaxFields)) {
     const size_t end = ExtractFieldEnd(line, start);
     std::string_view field = line.substr(start, end - start);
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+      field = field.substr(1, field.size() - 2);
     fields.push_back(field);
     if (end >= line.size()) return;
     start = end + 1;
@@ -103,7 +109,8 @@ void TFieldCorrelator::Insert(uint64_t hash, uint32_t position) {
       return;
     }
     // A repeated window is kept once, so lookups stay short on repetitive keys.
-    if (entry.Hash == hash && SameWindow(key_.data() + entry.Position, key_.data() + position, chars_)) return;
+    if (entry.Hash == hash && SameWindow(key_.data() + entry.Position, key_.data() + position, chars_))
+      return;
   }
 }
 

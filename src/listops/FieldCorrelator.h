@@ -12,10 +12,10 @@ namespace brenvik {
 
 // Parameters of Filter Correlated Data (with the engine's InputFile and OutputFile).
 struct TCorrelatedDataSettings {
-  int KeyField = 0;      // 0-based number of the key field
-  TFieldFlags Fields;    // the fields compared with the key (bit 0 = field 1)
-  int CharsNum = 3;      // N: length of the common run that correlates two fields
-  uint8_t Mode = 0;      // 0 keep the correlated rows, 1 remove them
+  int KeyField = 0;    // 0-based number of the key field
+  TFieldFlags Fields;  // the fields compared with the key (bit 0 = field 1)
+  int CharsNum = 3;    // N: length of the common run that correlates two fields
+  uint8_t Mode = 0;    // 0 keep the correlated rows, 1 remove them
 };
 
 // Decides whether a row's key field shares a run of exactly N characters with one of the

@@ -24,8 +24,10 @@ class TFilterOutput {
   TOutFile& File() noexcept { return file_; }
   void Finish(bool stopped) {
     file_.Close();
-    if (stopped) target_.Stopped();
-    else target_.Commit();
+    if (stopped)
+      target_.Stopped();
+    else
+      target_.Commit();
   }
 
  private:
@@ -68,8 +70,8 @@ void TMailListUtils::FilterAddresses(TMLThread* thread, IProcessOwner* owner) {
     TBlockReadRequest request;
     request.FileName = InputFile;
     request.StageText = FileStageText(InputFile, Filter.RemoveMode ? "Filtering..." : "Keeping...");
-    const bool completed = filter.FilterFile(*Process, ReaderSettings(), request, MaxLineLength, output.File(),
-                                             removed ? &removed->File() : nullptr);
+    const bool completed = filter.FilterFile(*Process, ReaderSettings(), request, MaxLineLength,
+                                             output.File(), removed ? &removed->File() : nullptr);
     output.Finish(!completed);
     if (removed) removed->Finish(!completed);
     return {};

@@ -9,7 +9,9 @@ namespace brenvik {
 
 namespace {
 
-inline bool IsDelimiter(char c) noexcept { return c == ',' || c == '\t'; }
+inline bool IsDelimiter(char c) noexcept {
+  return c == ',' || c == '\t';
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ bool TFilterBlockContext::PatternsHit(std::string_view line, const TLineKey& key
     for (size_t field = 0; field < TFilterSettings::kMaxFields && start <= line.size(); ++field) {
       size_t end = start;
       while (end < line.size() && !IsDelimiter(line[end])) ++end;
-      if (s.Fields.test(field) && end > start && MatchesPatterns(line.substr(start, end - start))) return true;
+      if (s.Fields.test(field) && end > start && MatchesPatterns(line.substr(start, end - start)))
+        return true;
       start = end + 1;
     }
     return false;

@@ -13,7 +13,8 @@ namespace brenvik {
 void TMailListUtils::FilterCorrelatedData(TMLThread* thread, IProcessOwner* owner) {
   RunProcess(thread, owner, "Filter Correlated Data", [&]() -> std::string {
     // A run of no characters would make every row correlated; a negative one has no meaning.
-    if (Correlated.CharsNum < 1) throw EBrenvikError("The number of correlating characters must be at least 1.");
+    if (Correlated.CharsNum < 1)
+      throw EBrenvikError("The number of correlating characters must be at least 1.");
     TFieldCorrelator correlator(Correlated.KeyField, Correlated.Fields, Correlated.CharsNum);
     const bool keepCorrelated = Correlated.Mode == 0;
     TLineOutput output(*this);

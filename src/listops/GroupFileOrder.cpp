@@ -91,7 +91,8 @@ bool TGroupFileOrderer::SortLines(size_t& length, bool& changed) {
   run_->Sort(order, false);
   out_.resize(static_cast<size_t>(run_->OutputBytes()));
   uint64_t dropped = 0;
-  length = run_->FormatLines(order, 0, run_->Count(), engine_.DuplicateMode != 0, nullptr, out_.data(), dropped);
+  length =
+      run_->FormatLines(order, 0, run_->Count(), engine_.DuplicateMode != 0, nullptr, out_.data(), dropped);
   duplicates_ += dropped;
   changed = dropped != 0 || !InInputOrder();
   return true;

@@ -22,7 +22,9 @@ TFileName GroupPartName(const TFileName& path, uint32_t part) {
 TGroupFiles::TGroupFiles(uint64_t maxLinesPerFile, size_t maxOpen, TOnCreate onCreate)
     : maxLines_(maxLinesPerFile), maxOpen_(maxOpen < 1 ? 1 : maxOpen), onCreate_(std::move(onCreate)) {}
 
-TGroupFiles::~TGroupFiles() { Abandon(); }
+TGroupFiles::~TGroupFiles() {
+  Abandon();
+}
 
 uint32_t TGroupFiles::Group(const std::string& path) {
   const auto found = index_.find(path);
@@ -156,10 +158,14 @@ void TGroupFiles::Evict() {
 
 void TGroupFiles::Unlink(int32_t slot) noexcept {
   TSlot& s = slots_[slot];
-  if (s.Prev >= 0) slots_[s.Prev].Next = s.Next;
-  else head_ = s.Next;
-  if (s.Next >= 0) slots_[s.Next].Prev = s.Prev;
-  else tail_ = s.Prev;
+  if (s.Prev >= 0)
+    slots_[s.Prev].Next = s.Next;
+  else
+    head_ = s.Next;
+  if (s.Next >= 0)
+    slots_[s.Next].Prev = s.Prev;
+  else
+    tail_ = s.Prev;
   s.Prev = s.Next = -1;
 }
 

@@ -11,7 +11,9 @@ TLineOutput::TLineOutput(TMailListUtils& engine) : engine_(engine) {
   engine_.OutLength = 0;
 }
 
-TLineOutput::~TLineOutput() { Discard(); }
+TLineOutput::~TLineOutput() {
+  Discard();
+}
 
 void TLineOutput::Open(const TFileName& name) {
   if (name.empty()) throw EBrenvikError("No output file name was given.");

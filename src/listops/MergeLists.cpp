@@ -92,10 +92,12 @@ void TMailListUtils::MergeLists(TMLThread* thread, IProcessOwner* owner) {
 
     std::optional<TOutputTarget> newLines;
     if (!OutputFile.empty()) newLines.emplace(TOutputTarget::WithBackup(OutputFile, RemoveBackupFiles));
-    if (!MergeIntoMasterBy(master, newFiles, newLines ? newLines->WorkName() : TFileName(), shortBackup)) return {};
+    if (!MergeIntoMasterBy(master, newFiles, newLines ? newLines->WorkName() : TFileName(), shortBackup))
+      return {};
     if (newLines) newLines->Commit();
 
-    if (DuplicateMode == 3 && MultiColumn && !temporaryMaster && FileExists(master) && !Process->Terminated()) {
+    if (DuplicateMode == 3 && MultiColumn && !temporaryMaster && FileExists(master) &&
+        !Process->Terminated()) {
       const TFileName joined = ThreadWorkName(TempDir, "TempJoin_", ".$$$");
       cleanup.Add(joined);
       JoinMasterRows(*this, master, joined);

@@ -33,13 +33,15 @@ size_t RaiseOpenFileLimit() noexcept {
     raised.rlim_cur = wanted;
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
-  return limit.rlim_cur == RLIM_INFINITY ? static_cast<size_t>(SystemMaximum()) : static_cast<size_t>(limit.rlim_cur);
+  return limit.rlim_cur == RLIM_INFINITY ? static_cast<size_t>(SystemMaximum())
+                                         : static_cast<size_t>(limit.rlim_cur);
 }
 
 size_t OpenFileCount() noexcept {
   std::error_code error;
   size_t count = 0;
-  for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error))
+  for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error))
     ++count;
   return count;
 }

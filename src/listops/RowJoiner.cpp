@@ -8,7 +8,9 @@
 namespace brenvik {
 
 namespace {
-bool IsFieldDelimiter(char c) { return c == ',' || c == '\t'; }
+bool IsFieldDelimiter(char c) {
+  return c == ',' || c == '\t';
+}
 }  // namespace
 
 void TRowJoiner::SplitFields(std::string_view text, std::vector<TSpan>& fields) {
@@ -74,7 +76,8 @@ std::string_view TRowJoiner::AddressField(std::string_view text) noexcept {
 
 bool TRowJoiner::InFirstRow(std::string_view field) const noexcept {
   for (const auto& span : firstFields_)
-    if (span.Length == field.size() && std::memcmp(first_.data() + span.Start, field.data(), field.size()) == 0)
+    if (span.Length == field.size() &&
+        std::memcmp(first_.data() + span.Start, field.data(), field.size()) == 0)
       return true;
   return false;
 }

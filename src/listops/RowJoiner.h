@@ -47,11 +47,11 @@ class TRowJoiner {
 
   TOutFile& out_;
   bool open_ = false;
-  std::string joined_;     // the open output row
-  std::string first_;      // the group's first row, normalised
+  std::string joined_;  // the open output row
+  std::string first_;   // the group's first row, normalised
   std::vector<TSpan> firstFields_;
   std::string_view firstAddress_;  // inside first_; empty: the group joins nothing
-  std::string line_;       // the current row, normalised
+  std::string line_;               // the current row, normalised
   std::vector<TSpan> lineFields_;
   std::vector<TSpan> rawFields_;
 };

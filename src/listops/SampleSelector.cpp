@@ -10,7 +10,9 @@
 namespace brenvik {
 
 namespace {
-bool IsFieldDelimiter(char c) noexcept { return c == ',' || c == '\t'; }
+bool IsFieldDelimiter(char c) noexcept {
+  return c == ',' || c == '\t';
+}
 }  // namespace
 
 std::string_view SampleAddressField(std::string_view line) noexcept {
@@ -37,7 +39,8 @@ TSampleStart TSampleStart::Parse(std::string_view text) {
     return start;
   }
   if (text.size() > kMaxAddressLength)
-    throw EBrenvikError("The start address is longer than " + std::to_string(kMaxAddressLength) + " characters.");
+    throw EBrenvikError("The start address is longer than " + std::to_string(kMaxAddressLength) +
+                        " characters.");
   start.Kind = TKind::Address;
   start.Address.assign(text);
   return start;

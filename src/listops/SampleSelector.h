@@ -56,8 +56,8 @@ class TSampleSelector {
   std::string startKey_;  // the address compared: the whole start text or its address field
   bool started_ = false;
   bool done_ = false;
-  uint64_t seen_ = 0;     // lines before the start, then lines since it
-  uint64_t step_ = 0;     // Every: N; Random: the current group size; Block: S
+  uint64_t seen_ = 0;  // lines before the start, then lines since it
+  uint64_t step_ = 0;  // Every: N; Random: the current group size; Block: S
   // Random mode: groups of step_ lines; `longGroups_` groups of step_ + 1 come first.
   uint64_t longGroups_ = 0;
   uint64_t groups_ = 0;

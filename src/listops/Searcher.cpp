@@ -6,7 +6,8 @@ namespace brenvik {
 const std::array<unsigned char, 256>& UpperCaseTable() noexcept {
   static const std::array<unsigned char, 256> table = [] {
     std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    for (int c = 0; c < 256; ++c)
+      t[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
     return t;
   }();
   return table;
@@ -49,7 +50,9 @@ void TSearchList::Clear() {
   anchored_.clear();
 }
 
-void TSearchList::Load(const std::vector<std::string>& patterns) { Prepare(patterns, floating_, anchored_); }
+void TSearchList::Load(const std::vector<std::string>& patterns) {
+  Prepare(patterns, floating_, anchored_);
+}
 
 namespace {
 

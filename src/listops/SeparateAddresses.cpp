@@ -45,12 +45,15 @@ class TFieldOverride {
 class TGroupRouter {
  public:
   TGroupRouter(const TSeparateSettings& settings, const TAddressEndingList& endings)
-      : mode_(settings.Mode), anyDomain_(settings.AnyDomain), countryCodes_(settings.CountryCodes),
+      : mode_(settings.Mode),
+        anyDomain_(settings.AnyDomain),
+        countryCodes_(settings.CountryCodes),
         endings_(endings) {
     dir_ = settings.OutputDir.string();
     if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
     if (!settings.MiscFile.empty())
-      misc_ = settings.MiscFile.has_parent_path() ? settings.MiscFile.string() : dir_ + settings.MiscFile.string();
+      misc_ = settings.MiscFile.has_parent_path() ? settings.MiscFile.string()
+                                                  : dir_ + settings.MiscFile.string();
   }
 
   const std::string& MiscPath() const noexcept { return misc_; }
@@ -153,7 +156,8 @@ class TSeparateOutput {
       TLineKeyOptions keys;
       keys.DomainKey = true;
       keys.AddressField = engine_.MultiColumn;
-      done = engine_.SortBySeparateKey(spoolName_, target, true, TSortOrder(TOrderKind::DomainOnly), keys, true);
+      done =
+          engine_.SortBySeparateKey(spoolName_, target, true, TSortOrder(TOrderKind::DomainOnly), keys, true);
     } else {
       TLineKeyOptions keys;
       keys.Column = engine_.Separate.FieldNumber;
@@ -222,7 +226,8 @@ class TSeparateRun {
 
     if (!settings_.OutputDir.empty()) {
       errno = 0;
-      if (!ForceDirectories(settings_.OutputDir)) RaiseOSError(errno ? errno : ENOENT, settings_.OutputDir.string());
+      if (!ForceDirectories(settings_.OutputDir))
+        RaiseOSError(errno ? errno : ENOENT, settings_.OutputDir.string());
       const size_t limit = RaiseOpenFileLimit();
       groups_.emplace(settings_.MaxLinesPerFile, GroupFileBudget(limit),
                       [this](const TFileName& name) { engine_.AddActiveOutput(name); });

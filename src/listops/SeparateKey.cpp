@@ -10,7 +10,9 @@ namespace brenvik {
 
 namespace {
 
-bool IsDelimiter(char c) noexcept { return c == ',' || c == '\t'; }
+bool IsDelimiter(char c) noexcept {
+  return c == ',' || c == '\t';
+}
 
 // Longest group name part kept: file systems take 255 bytes per name, and the name still gets
 // ".txt", a part number and a work or backup suffix.

@@ -35,7 +35,8 @@ class TCallAPIRun {
     TBlockReadRequest request;
     request.FileName = engine_.InputFile;
     request.StageText = "file \"" + engine_.InputFile.string() + "\"";
-    engine_.ProcessFileLines(request, [this](char* text, size_t length) { return Line(std::string_view(text, length)); });
+    engine_.ProcessFileLines(
+        request, [this](char* text, size_t length) { return Line(std::string_view(text, length)); });
     WaitIdle();
   }
 

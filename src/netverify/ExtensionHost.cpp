@@ -14,9 +14,12 @@ constexpr std::string_view kNameSwitch = "-extname=";
 
 }  // namespace
 
-TExtensionHost::~TExtensionHost() { ReleaseExtension(); }
+TExtensionHost::~TExtensionHost() {
+  ReleaseExtension();
+}
 
-std::string TExtensionHost::LibraryPath(const std::vector<std::string>& arguments, const std::string& programDir) {
+std::string TExtensionHost::LibraryPath(const std::vector<std::string>& arguments,
+                                        const std::string& programDir) {
   std::string dir = programDir;
   std::string name = kDefaultLibraryName;
   for (const std::string& argument : arguments) {

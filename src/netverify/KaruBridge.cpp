@@ -16,7 +16,9 @@ TKaruBridge::~TKaruBridge() {
   if (createdExtension_) host_.ReleaseExtension();
 }
 
-IKaruExtension* TKaruBridge::Extension() const noexcept { return createdExtension_ ? host_.Extension() : nullptr; }
+IKaruExtension* TKaruBridge::Extension() const noexcept {
+  return createdExtension_ ? host_.Extension() : nullptr;
+}
 
 int32_t TKaruBridge::QueryInterface(const TGUID& iid, void** object) noexcept {
   if (!object) return KARU_E_POINTER;

@@ -7,7 +7,9 @@ namespace brenvik {
 
 namespace {
 
-int64_t MinuteOf(int64_t second) { return second >= 0 ? second / 60 : (second - 59) / 60; }
+int64_t MinuteOf(int64_t second) {
+  return second >= 0 ? second / 60 : (second - 59) / 60;
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ bool TRequestThrottle::MayStart(int64_t second) {
 }
 
 int64_t TRequestThrottle::CurrentSecond() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace brenvik

@@ -11,9 +11,13 @@ namespace brenvik {
 
 namespace {
 
-uint64_t Hash(std::string_view line) { return std::hash<std::string_view>{}(line); }
+uint64_t Hash(std::string_view line) {
+  return std::hash<std::string_view>{}(line);
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -38,8 +42,8 @@ void TResumeSkipList::AddFile(const TFileName& file) {
   if (!std::filesystem::is_regular_file(file, error)) return;
   std::ifstream in(file, std::ios::binary);
   if (!in) RaiseOSError(errno);
-  std::string text;        // a line that runs over a block boundary
-  uint64_t complete = 0;   // bytes up to the last line break
+  std::string text;       // a line that runs over a block boundary
+  uint64_t complete = 0;  // bytes up to the last line break
   uint64_t offset = 0;
   std::string block(1 << 16, '\0');
   while (in) {

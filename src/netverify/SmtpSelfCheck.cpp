@@ -31,8 +31,8 @@ std::vector<uint32_t> ServerAddresses(const TLineList& servers) {
 }
 
 // The first record of `type` for `name`: its target (MX) or address (A). 0 or the DNS error.
-int32_t LookUp(const TSmtpSelfCheckRequest& request, const std::string& name, uint16_t type, std::string& target,
-               uint32_t& address) {
+int32_t LookUp(const TSmtpSelfCheckRequest& request, const std::string& name, uint16_t type,
+               std::string& target, uint32_t& address) {
   std::vector<TDnsRecord> records;
   const int32_t error = DnsQueryRecords(name, type, ServerAddresses(request.DNSServers), request.StopFd,
                                         request.TimeoutMs, records);
@@ -61,20 +61,26 @@ std::string SmtpSelfCheck(const TSmtpSelfCheckRequest& request) {
   std::string dummy;
   uint32_t address = 0;
   if (host.empty()) {
-    if (request.Domain.empty()) return "Port 25 self-check: the input holds no address to take a mail server from.";
+    if (request.Domain.empty())
+      return "Port 25 self-check: the input holds no address to take a mail server from.";
     const int32_t error = LookUp(request, request.Domain, kDnsTypeMX, host, address);
     if (error != 0 || host.empty())
-      return "Port 25 self-check: no MX host found for " + request.Domain + " (DNS error " + std::to_string(error) + ").";
+      return "Port 25 self-check: no MX host found for " + request.Domain + " (DNS error " +
+             std::to_string(error) + ").";
   }
   if (!ParseIPv4(host, address)) {
     const int32_t error = LookUp(request, host, kDnsTypeA, dummy, address);
-    if (error != 0) return "Port 25 self-check: cannot find the address of " + host + " (DNS error " + std::to_string(error) + ").";
+    if (error != 0)
+      return "Port 25 self-check: cannot find the address of " + host + " (DNS error " +
+             std::to_string(error) + ").";
   }
   TSocket socket;
   const int32_t error = TcpConnect(address, port, 0, request.StopFd, request.TimeoutMs, socket);
   if (error == 0) return std::string();
-  return "Port 25 self-check: cannot connect to " + host + " port " + std::to_string(port) + " (" + ErrorText(error) +
-         "). Outgoing SMTP connections seem to be blocked on this computer or network, so every check would fail; "
+  return "Port 25 self-check: cannot connect to " + host + " port " + std::to_string(port) + " (" +
+         ErrorText(error) +
+         "). Outgoing SMTP connections seem to be blocked on this computer or network, so every check would "
+         "fail; "
          "the run was stopped before the first line.";
 }
 

@@ -14,7 +14,7 @@ struct TSmtpSelfCheckRequest {
   std::string Domain;    // the first domain of the input
   TLineList DNSServers;  // IPv4 addresses asked for the MX and address records
   int TimeoutMs = 15000;
-  int StopFd = -1;       // readable when the run is stopped
+  int StopFd = -1;  // readable when the run is stopped
 };
 
 // Tests that a TCP connection to port 25 (or the given port) of the host gets through.

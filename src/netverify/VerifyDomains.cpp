@@ -398,7 +398,8 @@ class TVerifyDomainsRun {
       filterSettings.DomainSets.push_back({removed, setWriters.back().get()});
     }
     TBlockFilter filter(filterSettings, [this](const std::string& line) { engine_.Process->Log(line); });
-    if (!filter.LoadDomainFiles(*engine_.Process, engine_.ReaderSettings(), engine_.MaxLineLength)) return false;
+    if (!filter.LoadDomainFiles(*engine_.Process, engine_.ReaderSettings(), engine_.MaxLineLength))
+      return false;
     TOutputTarget target = TOutputTarget::WithBackup(engine_.OutputFile, engine_.RemoveBackupFiles);
     TOutFile output;
     output.Open(target.WorkName());

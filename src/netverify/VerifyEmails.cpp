@@ -5,9 +5,9 @@
 #include <chrono>
 #include <optional>
 
+#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "engine/WorkFiles.h"
-#include "engine/Errors.h"
 #include "netverify/CheckRate.h"
 #include "netverify/KaruBridge.h"
 #include "netverify/ResumeSkipList.h"
@@ -51,7 +51,9 @@ class TNumberedOutput {
       : engine_(engine), file_(file), pattern_(std::move(pattern)), append_(append) {}
 
   // The file for input `number`; empty when the output is not wanted.
-  TFileName NameFor(size_t number) const { return pattern_.empty() ? TFileName() : NumberedName(pattern_, number); }
+  TFileName NameFor(size_t number) const {
+    return pattern_.empty() ? TFileName() : NumberedName(pattern_, number);
+  }
 
   // Opens the file for input `number` unless it is the open one; the previous file, complete,
   // is put in place first. `flush` writes what is still buffered for the open file.
@@ -156,7 +158,8 @@ class TVerifySource {
     TBlockReadRequest request;
     request.FileName = input;
     request.StageText = "file \"" + input.string() + "\"";
-    engine_.ProcessFileLines(request, [this](char* text, size_t length) { return Line(std::string_view(text, length)); });
+    engine_.ProcessFileLines(
+        request, [this](char* text, size_t length) { return Line(std::string_view(text, length)); });
     WaitIdle();
   }
 
@@ -228,8 +231,8 @@ class TVerifySource {
                                 false);
   }
   void ShowSessions(int32_t active) {
-    engine_.Process->SetMessage("[" + ClockText() + "] SMTP sessions: " + std::to_string(active) + RateText(active),
-                                false);
+    engine_.Process->SetMessage(
+        "[" + ClockText() + "] SMTP sessions: " + std::to_string(active) + RateText(active), false);
   }
   std::string RateText(int32_t active) const {
     if (!extras_.Rate) return std::string();
@@ -284,7 +287,8 @@ void RunSelfCheck(TMailListUtils& engine) {
   engine.Process->SetMessage("Port 25 self-check...", false);
   TSmtpSelfCheckRequest request;
   request.Host = verify.SelfCheckHost;
-  if (request.Host.empty() && !engine.InputFiles.empty()) request.Domain = FirstDomainOf(engine.InputFiles.front().Name);
+  if (request.Host.empty() && !engine.InputFiles.empty())
+    request.Domain = FirstDomainOf(engine.InputFiles.front().Name);
   request.DNSServers = verify.DNSServers;
   request.TimeoutMs = std::max(verify.TimeoutConnect, 1) * 1000;
   request.StopFd = engine.Process->StopEvent().Fd();
@@ -330,7 +334,8 @@ void TMailListUtils::VerifyEmails(TMLThread* thread, IProcessOwner* owner) {
     const bool append = Verify.ContinuePrevious;
     TNumberedOutput good(*this, *OutFile, OutputFile, append);
     TNumberedOutput failed(*this, *OutFile2, Verify.FailedFile, append);
-    TNumberedOutput catchAll(*this, *OutFile3, Verify.CatchAllCheck ? Verify.CatchAllFile : TFileName(), append);
+    TNumberedOutput catchAll(*this, *OutFile3, Verify.CatchAllCheck ? Verify.CatchAllFile : TFileName(),
+                             append);
     TResumeState resume;
     TCheckRate rate;
     TRunExtras extras;

@@ -17,7 +17,7 @@ struct TVerifyEmailsSettings {
   TLineList DNSServers;
   TLineList FromAddresses;  // sender entries: address[:domain[:proxy]] or address::proxy
   TLineList HeloDomains;
-  TLineList SocksProxies;   // empty: direct connections
+  TLineList SocksProxies;  // empty: direct connections
   TSMTPHeloType HeloType = heloLocalDomain;
   int32_t ParallelSessions = 1;  // checks running at once
   int32_t TimeoutConnect = 15;   // seconds
@@ -29,14 +29,14 @@ struct TVerifyEmailsSettings {
 
   // Switches for large lists; each is off by default, and with all of them off a run behaves
   // as described above. The numbers are the values once a switch is on.
-  bool CatchAllCheck = false;  // probe every domain once with a made-up mailbox
-  TFileName CatchAllFile;      // empty: accepted addresses of catch-all domains go with the good ones
-  bool RetryTemporary = false; // retry lines refused with 4xx (greylisting) within the run
-  int32_t RetryDelay = 300;    // seconds before a retry
-  int32_t RetryCount = 3;      // retries after the first attempt
-  bool LimitPerMX = false;     // Parallel Sessions also per MX host; block replies pause the MX
+  bool CatchAllCheck = false;   // probe every domain once with a made-up mailbox
+  TFileName CatchAllFile;       // empty: accepted addresses of catch-all domains go with the good ones
+  bool RetryTemporary = false;  // retry lines refused with 4xx (greylisting) within the run
+  int32_t RetryDelay = 300;     // seconds before a retry
+  int32_t RetryCount = 3;       // retries after the first attempt
+  bool LimitPerMX = false;      // Parallel Sessions also per MX host; block replies pause the MX
   int32_t MXSessions = 5;
-  int32_t BlockPause = 300;    // seconds an MX rests after a block reply
+  int32_t BlockPause = 300;  // seconds an MX rests after a block reply
   TLineList BlockExpressions = {"blocked", "blocklist", "too many connections"};
   bool ContinuePrevious = false;  // skip lines already in the output, failed or catch-all file
   bool ShowRate = false;          // checks per second and time left after the sessions text

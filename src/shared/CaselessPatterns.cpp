@@ -14,7 +14,9 @@ struct TMatchDataFree {
 
 }  // namespace
 
-void TCaselessPatterns::TCodeFree::operator()(pcre2_real_code_8* code) const noexcept { pcre2_code_free(code); }
+void TCaselessPatterns::TCodeFree::operator()(pcre2_real_code_8* code) const noexcept {
+  pcre2_code_free(code);
+}
 
 TCaselessPatterns::TCaselessPatterns() = default;
 TCaselessPatterns::~TCaselessPatterns() = default;
@@ -44,9 +46,11 @@ bool TCaselessPatterns::Set(const TLineList& lines) {
 
 bool TCaselessPatterns::Matches(std::string_view text) const {
   for (const auto& code : codes_) {
-    std::unique_ptr<pcre2_match_data, TMatchDataFree> data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    std::unique_ptr<pcre2_match_data, TMatchDataFree> data(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr));
     if (!data) continue;
-    if (pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data.get(), nullptr) >= 0)
+    if (pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data.get(),
+                    nullptr) >= 0)
       return true;
   }
   return false;

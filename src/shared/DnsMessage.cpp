@@ -9,7 +9,9 @@ constexpr size_t kHeaderSize = 12;
 constexpr size_t kMaxNameText = 255;
 constexpr int kMaxPointers = 9;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t Get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 uint32_t Get32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
@@ -122,7 +124,8 @@ std::vector<uint8_t> BuildDnsQuery(uint16_t id, std::string_view name, uint16_t 
   size_t start = 0;
   for (;;) {
     const size_t dot = name.find('.', start);
-    const std::string_view label = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view label =
+        name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     // A zero byte is refused as the reader of answers refuses it: no query for a name whose
     // answers would all be discarded.
     if (label.empty() || label.size() > 63 || label.find('\0') != std::string_view::npos)
@@ -181,8 +184,9 @@ int32_t ParseDnsMessage(const uint8_t* message, size_t size, TDnsMessage& result
 }
 
 std::string_view DnsTypeMnemonic(uint16_t type) noexcept {
-  static constexpr std::string_view kNames[] = {"",   "A",  "NS",   "MD",  "MF",    "CNAME", "SOA",   "MB",  "MG",
-                                                "MR", "NULL", "WKS", "PTR", "HINFO", "MINFO", "MX", "TXT"};
+  static constexpr std::string_view kNames[] = {"",    "A",     "NS",    "MD", "MF",   "CNAME",
+                                                "SOA", "MB",    "MG",    "MR", "NULL", "WKS",
+                                                "PTR", "HINFO", "MINFO", "MX", "TXT"};
   if (type < std::size(kNames)) return kNames[type];
   switch (type) {
     case 252:

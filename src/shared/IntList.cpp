@@ -7,7 +7,8 @@
 namespace brenvik {
 
 void TIntList::SetCapacity(int32_t capacity) {
-  if (capacity < Count()) throw EIntListError("List capacity out of bounds (" + std::to_string(capacity) + ")");
+  if (capacity < Count())
+    throw EIntListError("List capacity out of bounds (" + std::to_string(capacity) + ")");
   items_.reserve(static_cast<size_t>(capacity));
   if (capacity < capacity_) items_.shrink_to_fit();
   capacity_ = capacity;
@@ -23,7 +24,8 @@ void TIntList::Grow() {
 }
 
 void TIntList::CheckIndex(int32_t index, int32_t limit) const {
-  if (index < 0 || index > limit) throw EIntListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index > limit)
+    throw EIntListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 int32_t TIntList::Get(int32_t index) const {

@@ -28,8 +28,12 @@ std::string JoinLines(const TLineList& lines);
 TLineList SplitLines(std::string_view text);
 
 // Booleans are sent as "1" / "0" and read as true only for exactly "1".
-inline const char* BoolText(bool value) noexcept { return value ? "1" : "0"; }
-inline bool ReadBool(std::string_view text) noexcept { return text == "1"; }
+inline const char* BoolText(bool value) noexcept {
+  return value ? "1" : "0";
+}
+inline bool ReadBool(std::string_view text) noexcept {
+  return text == "1";
+}
 
 // A decimal 32-bit number, optionally signed, nothing else around it; false when `text` is
 // not one (value unchanged).

@@ -7,7 +7,8 @@
 
 namespace brenvik {
 
-TExMenuItem::TExMenuItem(int id, const QIcon& icon, const QString& caption, const QString& hint, QWidget* parent)
+TExMenuItem::TExMenuItem(int id, const QIcon& icon, const QString& caption, const QString& hint,
+                         QWidget* parent)
     : QToolButton(parent), id_(id) {
   setIcon(icon);
   setIconSize(QSize(32, 32));
@@ -53,7 +54,9 @@ TExGroup::TExGroup(const QString& caption, bool animate, QWidget* parent)
   connect(header_, &QToolButton::clicked, this, [this] { SetExpanded(!expanded_); });
 }
 
-QString TExGroup::Caption() const { return header_->text(); }
+QString TExGroup::Caption() const {
+  return header_->text();
+}
 
 TExMenuItem* TExGroup::AddItem(int id, const QIcon& icon, const QString& caption, const QString& hint) {
   auto* item = new TExMenuItem(id, icon, caption, hint, body_);
@@ -80,7 +83,8 @@ void TExGroup::SetExpanded(bool expanded) {
   animation_->start();
 }
 
-TExBar::TExBar(QWidget* parent) : QScrollArea(parent), content_(new QWidget), layout_(new QVBoxLayout(content_)) {
+TExBar::TExBar(QWidget* parent)
+    : QScrollArea(parent), content_(new QWidget), layout_(new QVBoxLayout(content_)) {
   layout_->setContentsMargins(4, 4, 4, 4);
   layout_->setSpacing(2);
   layout_->addStretch(1);
@@ -107,7 +111,9 @@ TExMenuItem* TExBar::FindItem(int id) const {
   return nullptr;
 }
 
-void TExBar::ItemClicked(int id) { emit MenuItemClick(id); }
+void TExBar::ItemClicked(int id) {
+  emit MenuItemClick(id);
+}
 
 int TExBar::ItemsWidth() const {
   return content_->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
@@ -121,7 +127,9 @@ QSize TExBar::sizeHint() const {
   return {ItemsWidth(), QScrollArea::sizeHint().height()};
 }
 
-TVExBar::TVExBar(QWidget* parent) : TExBar(parent) { setObjectName(QStringLiteral("ebActions")); }
+TVExBar::TVExBar(QWidget* parent) : TExBar(parent) {
+  setObjectName(QStringLiteral("ebActions"));
+}
 
 void TVExBar::SetActiveItemId(int id) {
   activeItemId_ = id;

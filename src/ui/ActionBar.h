@@ -16,7 +16,8 @@ namespace brenvik {
 class TExMenuItem : public QToolButton {
   Q_OBJECT
  public:
-  TExMenuItem(int id, const QIcon& icon, const QString& caption, const QString& hint, QWidget* parent = nullptr);
+  TExMenuItem(int id, const QIcon& icon, const QString& caption, const QString& hint,
+              QWidget* parent = nullptr);
   int Id() const noexcept { return id_; }
 
  private:

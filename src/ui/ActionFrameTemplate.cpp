@@ -83,7 +83,9 @@ const TEngineOptions& DefaultOptions() {
 
 }  // namespace
 
-bool ProcessRunning() { return processRunning; }
+bool ProcessRunning() {
+  return processRunning;
+}
 
 // --- catalogue
 
@@ -92,7 +94,9 @@ TFrameCatalogue& TFrameCatalogue::Instance() {
   return catalogue;
 }
 
-void TFrameCatalogue::AddFrameClass(TFrameClass frameClass) { classes_.push_back(std::move(frameClass)); }
+void TFrameCatalogue::AddFrameClass(TFrameClass frameClass) {
+  classes_.push_back(std::move(frameClass));
+}
 
 int TFrameCatalogue::FindFrameClass(const std::string& name) const {
   for (size_t i = 0; i < classes_.size(); ++i)
@@ -120,9 +124,13 @@ TActionFrameTemplate::TActionFrameTemplate(QWidget* parent) : QWidget(parent) {}
 
 TActionFrameTemplate::~TActionFrameTemplate() = default;
 
-TMailListUtils* TActionFrameTemplate::EngineObject() const { return dynamic_cast<TMailListUtils*>(Engine); }
+TMailListUtils* TActionFrameTemplate::EngineObject() const {
+  return dynamic_cast<TMailListUtils*>(Engine);
+}
 
-TMLProcess* TActionFrameTemplate::Process() const { return Engine ? &Engine->GetProcess() : nullptr; }
+TMLProcess* TActionFrameTemplate::Process() const {
+  return Engine ? &Engine->GetProcess() : nullptr;
+}
 
 void TActionFrameTemplate::SetStartEnabled(bool flag) {
   if (flag == startEnabled_) return;
@@ -146,17 +154,33 @@ QString TActionFrameTemplate::NameOf(const TNameBox& box, bool always) const {
   return ExpandNamePattern(box.Edit->text());
 }
 
-QString TActionFrameTemplate::GetInputFileName(bool always) const { return NameOf(Properties.InputFile, always); }
-QString TActionFrameTemplate::GetInputFile2Name(bool always) const { return NameOf(Properties.InputFile2, always); }
-QString TActionFrameTemplate::GetInputFile3Name(bool always) const { return NameOf(Properties.InputFile3, always); }
-QString TActionFrameTemplate::GetMasterFileName(bool) const { return NameOf(Properties.MasterFile, true); }
-QString TActionFrameTemplate::GetOutputFileName(bool always) const { return NameOf(Properties.OutputFile, always); }
-QString TActionFrameTemplate::GetOutputDirName(bool) const { return NameOf(Properties.OutputDir, true); }
+QString TActionFrameTemplate::GetInputFileName(bool always) const {
+  return NameOf(Properties.InputFile, always);
+}
+QString TActionFrameTemplate::GetInputFile2Name(bool always) const {
+  return NameOf(Properties.InputFile2, always);
+}
+QString TActionFrameTemplate::GetInputFile3Name(bool always) const {
+  return NameOf(Properties.InputFile3, always);
+}
+QString TActionFrameTemplate::GetMasterFileName(bool) const {
+  return NameOf(Properties.MasterFile, true);
+}
+QString TActionFrameTemplate::GetOutputFileName(bool always) const {
+  return NameOf(Properties.OutputFile, always);
+}
+QString TActionFrameTemplate::GetOutputDirName(bool) const {
+  return NameOf(Properties.OutputDir, true);
+}
 QString TActionFrameTemplate::GetRejectedFileName(bool always) const {
   return NameOf(Properties.RejectedFile, always);
 }
-QString TActionFrameTemplate::GetRemovedFileName(bool always) const { return NameOf(Properties.RemovedFile, always); }
-QString TActionFrameTemplate::GetMiscFileName(bool always) const { return NameOf(Properties.MiscFile, always); }
+QString TActionFrameTemplate::GetRemovedFileName(bool always) const {
+  return NameOf(Properties.RemovedFile, always);
+}
+QString TActionFrameTemplate::GetMiscFileName(bool always) const {
+  return NameOf(Properties.MiscFile, always);
+}
 
 // --- sizes and questions
 
@@ -182,13 +206,15 @@ void TActionFrameTemplate::ShowFileSize(QLabel* label, const QString& name) cons
 }
 
 bool TActionFrameTemplate::ConfirmReplace(const QString& path, const QString& kind, const QString& title) {
-  const QString text = path + "\r\n\r\n" + kind + " " + T(cAlreadyExists) + ".\r\n\r\n" + T(cDoYouWantReplaceIt);
+  const QString text =
+      path + "\r\n\r\n" + kind + " " + T(cAlreadyExists) + ".\r\n\r\n" + T(cDoYouWantReplaceIt);
   return Prompter().Question(this, IPrompter::TKind::Warning, title.isEmpty() ? GetCaption() : title, text) ==
          IPrompter::TAnswer::Yes;
 }
 
 bool TActionFrameTemplate::ConfirmContinue(const QString& path, const QString& kind, const QString& title) {
-  const QString text = path + "\r\n\r\n" + kind + " " + T(cAlreadyExists) + ".\r\n\r\n" + T(cDoYouWantContinue);
+  const QString text =
+      path + "\r\n\r\n" + kind + " " + T(cAlreadyExists) + ".\r\n\r\n" + T(cDoYouWantContinue);
   return Prompter().Question(this, IPrompter::TKind::Warning, title.isEmpty() ? GetCaption() : title, text) ==
          IPrompter::TAnswer::Yes;
 }
@@ -208,11 +234,16 @@ bool TActionFrameTemplate::AskMultiColumn(const QString& path, bool& multiColumn
   const QString text = QStringLiteral(
       "One or more source files possibly has the CSV (Comma Separated Values) format.\r\n"
       "Do you want to set the \"Multi Column Support\" option on?");
-  switch (Prompter().Question(this, IPrompter::TKind::Information, QStringLiteral("Multi Column Support"), text,
-                              true)) {
-    case IPrompter::TAnswer::Yes: multiColumn = true; return true;
-    case IPrompter::TAnswer::No: MultiColumnDeclined = true; return true;
-    case IPrompter::TAnswer::Cancel: return false;
+  switch (Prompter().Question(this, IPrompter::TKind::Information, QStringLiteral("Multi Column Support"),
+                              text, true)) {
+    case IPrompter::TAnswer::Yes:
+      multiColumn = true;
+      return true;
+    case IPrompter::TAnswer::No:
+      MultiColumnDeclined = true;
+      return true;
+    case IPrompter::TAnswer::Cancel:
+      return false;
   }
   return true;
 }
@@ -249,7 +280,8 @@ bool TActionFrameTemplate::CheckInputName(const QString& name, const QString& ki
   }
   if (!name.isEmpty() && Properties.AllowInputDir && DirectoryExists(path)) {
     const TMailListUtils* engine = EngineObject();
-    const TEngineOptions& options = engine && engine->StoredOptions ? *engine->StoredOptions : DefaultOptions();
+    const TEngineOptions& options =
+        engine && engine->StoredOptions ? *engine->StoredOptions : DefaultOptions();
     std::set<std::string> collected;
     std::vector<TInputFile> files;
     bool anyFile = false;
@@ -257,9 +289,8 @@ bool TActionFrameTemplate::CheckInputName(const QString& name, const QString& ki
     if (anyFile) existingSeen = true;
     return true;
   }
-  const QString message = Properties.AllowInputDir
-                              ? kind + " " + T(cOrDirectory) + " " + T(cNotFound) + "."
-                              : kind + " " + T(cNotFound) + ".";
+  const QString message = Properties.AllowInputDir ? kind + " " + T(cOrDirectory) + " " + T(cNotFound) + "."
+                                                   : kind + " " + T(cNotFound) + ".";
   ReportStartError(name, message, interactive_);
   return false;
 }
@@ -331,9 +362,8 @@ void TActionFrameTemplate::StartAction(TMLThread* thread, bool inThread, const T
   // its own worker (interactive), in the log otherwise.
   const auto onError = [invoker, process, caption, inThread](const std::string& text) {
     if (inThread && invoker) {
-      invoker->Post([caption, text] {
-        Prompter().Message(nullptr, IPrompter::TKind::Error, caption, Q(text));
-      });
+      invoker->Post(
+          [caption, text] { Prompter().Message(nullptr, IPrompter::TKind::Error, caption, Q(text)); });
     } else if (process) {
       process->Log("[" + U(caption) + "] " + text);
     }
@@ -526,13 +556,17 @@ void TActionFrameTemplate::ShowListMenu(TListView& list, const QPoint& position)
   menu.addSeparator();
   menu.addAction(tr("Copy"), [this, &list] { CopySelectedItems(list); })->setEnabled(hasSelection);
   menu.addAction(tr("Paste"), [this, &list] { PasteItems(list); })
-      ->setEnabled(QGuiApplication::clipboard()->mimeData() && QGuiApplication::clipboard()->mimeData()->hasText());
+      ->setEnabled(QGuiApplication::clipboard()->mimeData() &&
+                   QGuiApplication::clipboard()->mimeData()->hasText());
   menu.addAction(tr("Select All"), [&list] { list.selectAll(); })->setEnabled(list.Count() > 0);
   if (isInputList) {
     menu.addSeparator();
-    menu.addAction(tr("&View File..."), [this, &list] {
-      if (QTreeWidgetItem* item = list.currentItem()) ViewFile(ExpandNamePattern(item->text(0)));
-    })->setEnabled(hasSelection);
+    menu.addAction(tr("&View File..."),
+                   [this, &list] {
+                     if (QTreeWidgetItem* item = list.currentItem())
+                       ViewFile(ExpandNamePattern(item->text(0)));
+                   })
+        ->setEnabled(hasSelection);
     QMenu* shell = menu.addMenu(tr("Shell"));
     shell->setEnabled(hasSelection);
     shell->addAction(tr("Open"), [this, &list] {
@@ -544,7 +578,8 @@ void TActionFrameTemplate::ShowListMenu(TListView& list, const QPoint& position)
       if (QTreeWidgetItem* item = list.currentItem()) {
         const QString folder = QFileInfo(ExpandNamePattern(item->text(0))).absolutePath();
         if (!QDir(folder).exists() || !Prompter().OpenWithDesktop(folder))
-          Prompter().Message(this, IPrompter::TKind::Error, T(cOpenContainingFolder), T(cPathWasNotFound) + ".");
+          Prompter().Message(this, IPrompter::TKind::Error, T(cOpenContainingFolder),
+                             T(cPathWasNotFound) + ".");
       }
     });
   }
@@ -578,9 +613,9 @@ void TActionFrameTemplate::BrowseName(TNameBox& box) {
       "Tab Separated Values (*.tdf);;All Files (*)");
   QString start = box.Edit->text();
   if (start.isEmpty()) start = Q(ProgramDir().string());
-  const QString chosen = box.SaveDialog
-                             ? Prompter().SaveFileName(this, box.DialogTitle, start, filter, QStringLiteral(".txt"))
-                             : Prompter().OpenFileName(this, box.DialogTitle, start, filter);
+  const QString chosen =
+      box.SaveDialog ? Prompter().SaveFileName(this, box.DialogTitle, start, filter, QStringLiteral(".txt"))
+                     : Prompter().OpenFileName(this, box.DialogTitle, start, filter);
   if (chosen.isEmpty()) return;
   box.Edit->setText(chosen);
   // The save dialog has asked before overwriting: no second question at Start.
@@ -632,9 +667,9 @@ void TActionFrameTemplate::ViewFile(const QString& name) {
 
 // The files an action wrote or replaced have new sizes.
 void TActionFrameTemplate::RefreshNameSizes() {
-  for (TNameBox* box : {&Properties.InputFile, &Properties.InputFile2, &Properties.InputFile3,
-                        &Properties.MasterFile, &Properties.OutputFile, &Properties.RejectedFile,
-                        &Properties.RemovedFile, &Properties.MiscFile})
+  for (TNameBox* box :
+       {&Properties.InputFile, &Properties.InputFile2, &Properties.InputFile3, &Properties.MasterFile,
+        &Properties.OutputFile, &Properties.RejectedFile, &Properties.RemovedFile, &Properties.MiscFile})
     if (box->Edit && box->SizeLabel) ShowFileSize(box->SizeLabel, ExpandNamePattern(box->Edit->text()));
   if (Properties.InputFilesListView) RefreshSizes(*Properties.InputFilesListView);
 }
@@ -655,7 +690,9 @@ TQtStateControls& TActionFrameTemplate::StateControls() {
   return *stateControls_;
 }
 
-std::vector<std::string> TActionFrameTemplate::StateProblems() { return StateControls().Problems(); }
+std::vector<std::string> TActionFrameTemplate::StateProblems() {
+  return StateControls().Problems();
+}
 
 void TActionFrameTemplate::LoadState(const std::string& section, const TLines& lines, bool& found) {
   Loaded = true;

@@ -243,7 +243,8 @@ class TFrameCatalogue {
   int Count() const { return static_cast<int>(classes_.size()); }
   // Creates the page of `name` with `owner` as parent and attaches the engine; null when the
   // catalogue has no such page.
-  TActionFrameTemplate* CreateActionFrame(const std::string& name, TMailListUtils* engine, QWidget* owner) const;
+  TActionFrameTemplate* CreateActionFrame(const std::string& name, TMailListUtils* engine,
+                                          QWidget* owner) const;
 
  private:
   std::vector<TFrameClass> classes_;

@@ -46,11 +46,12 @@ TCleanOptionsFrame::TCleanOptionsFrame(QWidget* parent)
   list.setRootIsDecorated(false);
   list.setContextMenuPolicy(Qt::CustomContextMenu);
   list.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  for (int field = 1; field <= kMaxRecordFields; ++field) list.AppendItem(QString::number(field), {QString::number(field)});
-  connect(&list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowReorderMenu(at); });
-  connect(&list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    EditReorderRow(ui_->lvReorder->indexOfTopLevelItem(item));
-  });
+  for (int field = 1; field <= kMaxRecordFields; ++field)
+    list.AppendItem(QString::number(field), {QString::number(field)});
+  connect(&list, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowReorderMenu(at); });
+  connect(&list, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { EditReorderRow(ui_->lvReorder->indexOfTopLevelItem(item)); });
   WireInterplay();
   UpdateEnabling();
 }
@@ -126,9 +127,13 @@ void TCleanOptionsFrame::SetCleanMode(bool clean) {
   UpdateEnabling();
 }
 
-bool TCleanOptionsFrame::MultiColumn() const { return ui_->chkMultiColumnSupport->isChecked(); }
+bool TCleanOptionsFrame::MultiColumn() const {
+  return ui_->chkMultiColumnSupport->isChecked();
+}
 
-void TCleanOptionsFrame::SetMultiColumn(bool multiColumn) { ui_->chkMultiColumnSupport->setChecked(multiColumn); }
+void TCleanOptionsFrame::SetMultiColumn(bool multiColumn) {
+  ui_->chkMultiColumnSupport->setChecked(multiColumn);
+}
 
 void TCleanOptionsFrame::UpdateEnabling() {
   auto& ui = *ui_;
@@ -138,9 +143,9 @@ void TCleanOptionsFrame::UpdateEnabling() {
   const bool records = clean_ && ui.chkMultiColumnSupport->isChecked();
   ui.pgRecordOptions->setEnabled(records);
   const std::pair<QCheckBox*, QWidget*> pairs[] = {
-      {ui.chkDelimiters, ui.txtDelimiters},       {ui.chkOutputColumns, ui.txtOutputColumns},
-      {ui.chkFormatDates, ui.txtDateFields},      {ui.chkCapitalize, ui.txtCapitalizeFields},
-      {ui.chkUpperCase, ui.txtUpperCaseFields},   {ui.chkLowerCase, ui.txtLowerCaseFields},
+      {ui.chkDelimiters, ui.txtDelimiters},     {ui.chkOutputColumns, ui.txtOutputColumns},
+      {ui.chkFormatDates, ui.txtDateFields},    {ui.chkCapitalize, ui.txtCapitalizeFields},
+      {ui.chkUpperCase, ui.txtUpperCaseFields}, {ui.chkLowerCase, ui.txtLowerCaseFields},
       {ui.chkReorderFields, ui.lvReorder}};
   for (const auto& [box, control] : pairs) control->setEnabled(records && box->isChecked());
 }
@@ -153,7 +158,8 @@ void TCleanOptionsFrame::SetDefaults() {
   ui.txtBreakLine->setText(QStringLiteral("),"));
   ui.txtDelimiters->setText(QStringLiteral(",;:"));
   ui.txtOutputColumns->setText(QStringLiteral("2"));
-  for (QLineEdit* edit : {ui.txtDateFields, ui.txtCapitalizeFields, ui.txtUpperCaseFields, ui.txtLowerCaseFields})
+  for (QLineEdit* edit :
+       {ui.txtDateFields, ui.txtCapitalizeFields, ui.txtUpperCaseFields, ui.txtLowerCaseFields})
     edit->clear();
   ui.pgRecordOptions->setCurrentIndex(0);
   std::vector<int> identity(kMaxRecordFields);
@@ -220,7 +226,8 @@ void TCleanOptionsFrame::ReadOptions(TRecordOptions& options) const {
   options.CustomDelimiters = ui.chkDelimiters->isChecked() ? U(ui.txtDelimiters->text()) : std::string();
   options.OutputColumns =
       ui.chkOutputColumns->isChecked() ? std::max(0, ui.txtOutputColumns->text().trimmed().toInt()) : 0;
-  options.BreakLineAfter = ui.chkBreakLine->isChecked() ? U(ui.txtBreakLine->text()).substr(0, 2) : std::string();
+  options.BreakLineAfter =
+      ui.chkBreakLine->isChecked() ? U(ui.txtBreakLine->text()).substr(0, 2) : std::string();
   options.FormatDates = ui.chkFormatDates->isChecked();
   options.DateFields = fields(ui.txtDateFields);
   options.CapitalizeFirst = ui.chkCapitalize->isChecked();
@@ -233,11 +240,12 @@ void TCleanOptionsFrame::ReadOptions(TRecordOptions& options) const {
   options.ReorderFields = ui.chkReorderFields->isChecked();
   options.ReorderMap.fill(-1);
   const std::vector<int> positions = ReorderPositions();
-  for (size_t field = 0; field < positions.size(); ++field)
-    options.ReorderMap[field] = positions[field] - 1;
+  for (size_t field = 0; field < positions.size(); ++field) options.ReorderMap[field] = positions[field] - 1;
 }
 
-TListView* TCleanOptionsFrame::ReorderList() const { return ui_->lvReorder; }
+TListView* TCleanOptionsFrame::ReorderList() const {
+  return ui_->lvReorder;
+}
 
 void TCleanOptionsFrame::ApplyReorderPosition(int row, int target) {
   std::vector<int> positions = ReorderPositions();
@@ -254,7 +262,9 @@ void TCleanOptionsFrame::EditReorderRow(int row) {
   if (dialog.exec() == QDialog::Accepted) ApplyReorderPosition(row, dialog.Target());
 }
 
-void TCleanOptionsFrame::RemoveReorderRow(int row) { ApplyReorderPosition(row, 0); }
+void TCleanOptionsFrame::RemoveReorderRow(int row) {
+  ApplyReorderPosition(row, 0);
+}
 
 void TCleanOptionsFrame::ShowReorderMenu(const QPoint& position) {
   TListView& list = *ui_->lvReorder;
@@ -263,7 +273,8 @@ void TCleanOptionsFrame::ShowReorderMenu(const QPoint& position) {
   const int row = list.indexOfTopLevelItem(item);
   QMenu menu(this);
   menu.addAction(tr("Move Field"), this, [this, row] { EditReorderRow(row); });
-  if (PositionOf(item->text(kToColumn)) > 0) menu.addAction(T(cRemove), this, [this, row] { RemoveReorderRow(row); });
+  if (PositionOf(item->text(kToColumn)) > 0)
+    menu.addAction(T(cRemove), this, [this, row] { RemoveReorderRow(row); });
   menu.exec(list.viewport()->mapToGlobal(position));
 }
 

@@ -24,7 +24,8 @@ std::vector<TChartBar> CountChartBars(const TCountResults& results, size_t large
   const size_t shown = std::min(largest, rows);
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                     [&](size_t a, size_t b) {
-                      return results.Counts[a] != results.Counts[b] ? results.Counts[a] > results.Counts[b] : a < b;
+                      return results.Counts[a] != results.Counts[b] ? results.Counts[a] > results.Counts[b]
+                                                                    : a < b;
                     });
   std::vector<TChartBar> bars;
   uint64_t inBars = 0;

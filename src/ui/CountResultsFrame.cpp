@@ -60,7 +60,8 @@ TCountResultsFrame::TCountResultsFrame(QWidget* parent)
   layout->addWidget(heading_);
 
   auto* counters = new QGridLayout();
-  const auto addCounter = [&](int row, const char* captionName, const QString& caption, const char* valueName) {
+  const auto addCounter = [&](int row, const char* captionName, const QString& caption,
+                              const char* valueName) {
     auto* label = new QLabel(caption, this);
     label->setObjectName(QString::fromLatin1(captionName));
     auto* value = new QLabel(QStringLiteral("0"), this);
@@ -69,8 +70,8 @@ TCountResultsFrame::TCountResultsFrame(QWidget* parent)
     counters->addWidget(value, row, 1);
     return value;
   };
-  tooLong_ = addCounter(0, "lblTooLongCaption", tr("Number Of Lines With Length Longer Than Max. Address Length:"),
-                        "lblTooLong");
+  tooLong_ = addCounter(0, "lblTooLongCaption",
+                        tr("Number Of Lines With Length Longer Than Max. Address Length:"), "lblTooLong");
   noAt_ = addCounter(1, "lblNoAtCaption", tr("Lines Without @ Symbol (Invalid Addresses):"), "lblNoAt");
   counters->setColumnStretch(2, 1);
   layout->addLayout(counters);
@@ -114,11 +115,13 @@ void TCountResultsFrame::Save() {
   if (!results_) return;
   const QString title = tr("Save Results");
   const QString name = Prompter().SaveFileName(
-      this, title, QString(), tr("Comma Separated Values (*.csv);;Tab Separated Values (*.tdf)"), QStringLiteral("csv"));
+      this, title, QString(), tr("Comma Separated Values (*.csv);;Tab Separated Values (*.tdf)"),
+      QStringLiteral("csv"));
   if (name.isEmpty()) return;
   const QString ext = QFileInfo(name).suffix().toUpper();
   if (ext != QStringLiteral("CSV") && ext != QStringLiteral("TDF")) {
-    Prompter().Message(this, IPrompter::TKind::Error, title, tr("Extension of the file must be .CSV or .TDF"));
+    Prompter().Message(this, IPrompter::TKind::Error, title,
+                       tr("Extension of the file must be .CSV or .TDF"));
     return;
   }
   try {

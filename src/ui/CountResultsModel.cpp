@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-
 namespace brenvik {
 
 namespace {
@@ -31,24 +30,32 @@ int TCountResultsModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(results_->Rows.size());
 }
 
-int TCountResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+int TCountResultsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
 
 QVariant TCountResultsModel::data(const QModelIndex& index, int role) const {
   if (!results_ || !index.isValid() || index.row() >= rowCount()) return {};
   if (role == Qt::TextAlignmentRole)
-    return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                               : QVariant(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
   const std::string_view field = RowField(results_->Rows[static_cast<size_t>(index.row())], index.column());
   return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
 }
 
 QVariant TCountResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    return QAbstractTableModel::headerData(section, orientation, role);
   switch (section) {
-    case 0: return tr("Domain");
-    case 1: return tr("Number Of Addresses");
-    case 2: return tr("Percentage Of Total");
-    default: return {};
+    case 0:
+      return tr("Domain");
+    case 1:
+      return tr("Number Of Addresses");
+    case 2:
+      return tr("Percentage Of Total");
+    default:
+      return {};
   }
 }
 

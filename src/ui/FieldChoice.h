@@ -16,7 +16,8 @@ inline void FillFieldNumbers(QComboBox& combo, int count = 40) {
 
 // The delimiter a TAB / COMMA / "Character:" choice stands for: byte 9, 44, or the first
 // character of the box (0, nothing between the parts, when the box is empty).
-inline char ChosenDelimiter(const QAbstractButton& tab, const QAbstractButton& comma, const QLineEdit& character) {
+inline char ChosenDelimiter(const QAbstractButton& tab, const QAbstractButton& comma,
+                            const QLineEdit& character) {
   if (tab.isChecked()) return '\t';
   if (comma.isChecked()) return ',';
   const QByteArray text = character.text().toLatin1();

@@ -22,13 +22,17 @@ namespace brenvik {
 using namespace qtext;
 
 namespace {
-const QString kListFilter =
-    QStringLiteral("Text Files (*.txt);;Voskel Filter Files (*.flt);;All Files (*)");
-QString StartFolder() { return Q(ProgramDir().string()); }
+const QString kListFilter = QStringLiteral("Text Files (*.txt);;Voskel Filter Files (*.flt);;All Files (*)");
+QString StartFolder() {
+  return Q(ProgramDir().string());
+}
 }  // namespace
 
 TFilterListBox::TFilterListBox(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), add_(new QPushButton(tr("&Add"), this)), list_(new TListView(this)) {
+    : QWidget(parent),
+      edit_(new QLineEdit(this)),
+      add_(new QPushButton(tr("&Add"), this)),
+      list_(new TListView(this)) {
   edit_->setObjectName(QStringLiteral("txtAddFilter"));
   add_->setObjectName(QStringLiteral("btnAddFilter"));
   list_->setObjectName(QStringLiteral("lvFilters"));
@@ -64,7 +68,8 @@ TFilterListBox::TFilterListBox(QWidget* parent)
     if (!name.isEmpty()) LoadFrom(name);
   });
   connect(save, &QPushButton::clicked, this, [this] {
-    const QString name = Prompter().SaveFileName(this, tr("Save"), StartFolder(), kListFilter, QStringLiteral("txt"));
+    const QString name =
+        Prompter().SaveFileName(this, tr("Save"), StartFolder(), kListFilter, QStringLiteral("txt"));
     if (!name.isEmpty()) SaveTo(name);
   });
   connect(removeAll, &QPushButton::clicked, this, [this] { RemoveAll(); });
@@ -78,7 +83,9 @@ void TFilterListBox::SetEntryKind(const QString& kind, const QString& addTitle, 
   loadCase_ = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
-void TFilterListBox::UpdateAddEnabled() { add_->setEnabled(!edit_->text().isEmpty()); }
+void TFilterListBox::UpdateAddEnabled() {
+  add_->setEnabled(!edit_->text().isEmpty());
+}
 
 bool TFilterListBox::Contains(const QString& entry) const {
   for (int i = 0; i < list_->Count(); ++i)

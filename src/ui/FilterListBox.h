@@ -52,7 +52,7 @@ class TFilterListBox : public QWidget {
  private:
   void UpdateAddEnabled();
 
-  QString kind_;      // empty: the filter texts
+  QString kind_;  // empty: the filter texts
   QString addTitle_;
   Qt::CaseSensitivity loadCase_ = Qt::CaseInsensitive;
   QLineEdit* edit_;

@@ -9,8 +9,8 @@
 #include "lang/LangTexts.h"
 #include "ui/FormResource.h"
 #include "ui/Prompter.h"
-#include "ui_FrmCountProgress.h"
 #include "ui/QtText.h"
+#include "ui_FrmCountProgress.h"
 
 namespace brenvik {
 

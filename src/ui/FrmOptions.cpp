@@ -13,8 +13,8 @@
 #include "ui/FormResource.h"
 #include "ui/HelpFiles.h"
 #include "ui/Prompter.h"
-#include "ui_FrmOptions.h"
 #include "ui/QtText.h"
+#include "ui_FrmOptions.h"
 
 namespace brenvik {
 
@@ -73,10 +73,14 @@ class TDialogOptionsPrompt : public IOptionsPrompt {
   }
 
   TAnswer AskYesNoCancel(const std::string& text) override {
-    switch (Prompter().Question(&dialog_, IPrompter::TKind::Information, dialog_.windowTitle(), Q(text), true)) {
-      case IPrompter::TAnswer::Yes: return TAnswer::Yes;
-      case IPrompter::TAnswer::No: return TAnswer::No;
-      case IPrompter::TAnswer::Cancel: return TAnswer::Cancel;
+    switch (
+        Prompter().Question(&dialog_, IPrompter::TKind::Information, dialog_.windowTitle(), Q(text), true)) {
+      case IPrompter::TAnswer::Yes:
+        return TAnswer::Yes;
+      case IPrompter::TAnswer::No:
+        return TAnswer::No;
+      case IPrompter::TAnswer::Cancel:
+        return TAnswer::Cancel;
     }
     return TAnswer::Cancel;
   }
@@ -89,15 +93,24 @@ class TDialogOptionsPrompt : public IOptionsPrompt {
 
 const std::vector<TPersistedControl>& TFrmOptions::PersistedControls() {
   static const std::vector<TPersistedControl> controls = {
-      {"txtTempDirectory", TControlKind::Edit},      {"txtBufferSize", TControlKind::Edit},
-      {"txtMaxAddrSize", TControlKind::Edit},        {"txtOutBufferSize", TControlKind::Edit},
-      {"chkQuickSort", TControlKind::CheckBox},      {"txtMergeMaxLines", TControlKind::Edit},
-      {"txtMergeMaxMem", TControlKind::Edit},        {"txtViewLinesPerPage", TControlKind::Edit},
-      {"chkDisplayDirSize", TControlKind::CheckBox}, {"chkIncludeSubDirs", TControlKind::CheckBox},
-      {"txtFileMasks", TControlKind::Edit},          {"chkSkipUsedDirFiles", TControlKind::CheckBox},
-      {"chkRemoveBackupFiles", TControlKind::CheckBox}, {"chkAutoMem", TControlKind::CheckBox},
-      {"chkKeepHeaders", TControlKind::CheckBox},    {"chkExtractArchiveEmails", TControlKind::CheckBox},
-      {"txtExtractArchiveMasks", TControlKind::Edit}, {"chkExtractXLSXEmails", TControlKind::CheckBox},
+      {"txtTempDirectory", TControlKind::Edit},
+      {"txtBufferSize", TControlKind::Edit},
+      {"txtMaxAddrSize", TControlKind::Edit},
+      {"txtOutBufferSize", TControlKind::Edit},
+      {"chkQuickSort", TControlKind::CheckBox},
+      {"txtMergeMaxLines", TControlKind::Edit},
+      {"txtMergeMaxMem", TControlKind::Edit},
+      {"txtViewLinesPerPage", TControlKind::Edit},
+      {"chkDisplayDirSize", TControlKind::CheckBox},
+      {"chkIncludeSubDirs", TControlKind::CheckBox},
+      {"txtFileMasks", TControlKind::Edit},
+      {"chkSkipUsedDirFiles", TControlKind::CheckBox},
+      {"chkRemoveBackupFiles", TControlKind::CheckBox},
+      {"chkAutoMem", TControlKind::CheckBox},
+      {"chkKeepHeaders", TControlKind::CheckBox},
+      {"chkExtractArchiveEmails", TControlKind::CheckBox},
+      {"txtExtractArchiveMasks", TControlKind::Edit},
+      {"chkExtractXLSXEmails", TControlKind::CheckBox},
       {"chkExtractXLSEmails", TControlKind::CheckBox},
   };
   return controls;
@@ -116,8 +129,7 @@ TFrmOptions::TFrmOptions(TOptionsState& state, TFileName settingsFile, QWidget* 
       QStringLiteral("%d"), QString::number(TEngineOptions::kMaxLineLengthLimit)));
 
   bound_ = std::make_unique<TQtStateControls>(*this, PersistedControls());
-  if (!bound_->Problems().empty())
-    throw std::logic_error("Options dialog: " + bound_->Problems().front());
+  if (!bound_->Problems().empty()) throw std::logic_error("Options dialog: " + bound_->Problems().front());
   for (const auto& field : kTextFields) widgets_.*field.Member = bound_->TextState(field.Name);
   for (const auto& field : kCheckFields) widgets_.*field.Member = bound_->CheckState(field.Name);
 
@@ -174,18 +186,22 @@ void TFrmOptions::AutoDetectClicked(bool checked) {
 
 void TFrmOptions::UpdateSortLimitBoxes() {
   const bool manual = !ui_->chkAutoMem->isChecked();
-  for (QWidget* widget : {static_cast<QWidget*>(ui_->txtMergeMaxLines), static_cast<QWidget*>(ui_->txtMergeMaxMem),
-                          static_cast<QWidget*>(ui_->lblMergeMaxLines), static_cast<QWidget*>(ui_->lblMergeMaxMem)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(ui_->txtMergeMaxLines), static_cast<QWidget*>(ui_->txtMergeMaxMem),
+        static_cast<QWidget*>(ui_->lblMergeMaxLines), static_cast<QWidget*>(ui_->lblMergeMaxMem)})
     widget->setEnabled(manual);
 }
 
 void TFrmOptions::BrowseTempDirectory() {
   const QString start = Q(ResolveTempDir(widgets_.txtTempDirectory->Text()).string());
-  const QString chosen = Prompter().DirectoryName(this, tr("Select Temp Directory"), tr("Temp Directory"), start);
+  const QString chosen =
+      Prompter().DirectoryName(this, tr("Select Temp Directory"), tr("Temp Directory"), start);
   if (!chosen.isEmpty()) ui_->txtTempDirectory->setText(chosen);
 }
 
-void TFrmOptions::OpenHelp() { OpenHelpFile("HTMLPage6.htm"); }
+void TFrmOptions::OpenHelp() {
+  OpenHelpFile("HTMLPage6.htm");
+}
 
 void TFrmOptions::FocusControl(const std::string& name) {
   auto* edit = findChild<QLineEdit*>(Q(name));

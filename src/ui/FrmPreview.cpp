@@ -23,11 +23,11 @@
 #include "lang/Quantities.h"
 #include "ui/FormResource.h"
 #include "ui/FrmCountProgress.h"
-#include "ui/Icons.h"
 #include "ui/HelpFiles.h"
+#include "ui/Icons.h"
 #include "ui/Prompter.h"
-#include "ui_FrmPreview.h"
 #include "ui/QtText.h"
+#include "ui_FrmPreview.h"
 
 namespace brenvik {
 
@@ -476,7 +476,9 @@ bool TFrmPreview::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TFrmPreview::OpenHelp() { OpenHelpFile("HTMLPage7.htm"); }
+void TFrmPreview::OpenHelp() {
+  OpenHelpFile("HTMLPage7.htm");
+}
 
 void ViewFile(QWidget* parent, const QString& fileName, int linesPerPage) {
   std::unique_ptr<TFrmPreview> preview;

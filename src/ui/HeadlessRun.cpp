@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,7 +31,9 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+extern "C" void OnInterrupt(int) {
+  interrupted.store(true);
+}
 
 // Ctrl+C asks for a stop; a second one ends the program at once (the default action).
 void InstallInterruptHandler() {
@@ -91,7 +93,8 @@ class TProgressBar {
     std::string tail;
     if (seconds > 0.5 && position > startPosition_)
       tail += "  " + ShortCount(static_cast<double>(position - startPosition_) / seconds) + "/s";
-    if (seconds > 0.5 && percent > 0 && percent < 100) tail += "  ETA " + Duration(seconds * (100 - percent) / percent);
+    if (seconds > 0.5 && percent > 0 && percent < 100)
+      tail += "  ETA " + Duration(seconds * (100 - percent) / percent);
     const int filled = std::clamp(percent, 0, 100) * 30 / 100;
     std::fprintf(stderr, "\r[%s%s] %3d%%%-24s", std::string(static_cast<size_t>(filled), '#').c_str(),
                  std::string(static_cast<size_t>(30 - filled), ' ').c_str(), percent, tail.c_str());
@@ -191,9 +194,13 @@ THeadlessSession::THeadlessSession(std::span<const std::string> parameters, cons
 
 THeadlessSession::~THeadlessSession() = default;
 
-TMailListUtils& THeadlessSession::Engine() { return impl_->engine_; }
+TMailListUtils& THeadlessSession::Engine() {
+  return impl_->engine_;
+}
 
-void THeadlessSession::Log(const std::string& text) { impl_->view_.Log(text); }
+void THeadlessSession::Log(const std::string& text) {
+  impl_->view_.Log(text);
+}
 
 int THeadlessSession::Run(const TTaskFile& file) {
   TMailListUtils& engine = impl_->engine_;

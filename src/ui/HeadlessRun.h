@@ -14,14 +14,14 @@ class TTaskFile;
 
 // Exit statuses of a headless run.
 inline constexpr int kRunCompleted = 0;
-inline constexpr int kRunFailed = 1;  // a task failed or was skipped, or the run was refused
-inline constexpr int kRunUsage = 2;   // the command line did not fit (brenvik-cli subcommands)
+inline constexpr int kRunFailed = 1;     // a task failed or was skipped, or the run was refused
+inline constexpr int kRunUsage = 2;      // the command line did not fit (brenvik-cli subcommands)
 inline constexpr int kRunStopped = 130;  // Ctrl+C
 
 // How a headless run talks to the console.
 struct THeadlessOutput {
-  FILE* Log = stdout;         // stamped log lines, process and status lines
-  bool ProgressBar = true;    // a bar with rate and ETA on standard error when it is a terminal
+  FILE* Log = stdout;              // stamped log lines, process and status lines
+  bool ProgressBar = true;         // a bar with rate and ETA on standard error when it is a terminal
   int RefusedStatus = kRunFailed;  // status when a task's page does not allow a start
 };
 

@@ -30,6 +30,8 @@ QString HelpFilePath(const std::string& fileName) {
   return qtext::Q((ProgramDir() / "help" / fileName).string());
 }
 
-bool OpenHelpFile(const std::string& fileName) { return Prompter().OpenWithDesktop(HelpFilePath(fileName)); }
+bool OpenHelpFile(const std::string& fileName) {
+  return Prompter().OpenWithDesktop(HelpFilePath(fileName));
+}
 
 }  // namespace brenvik

@@ -7,7 +7,8 @@
 
 namespace brenvik {
 
-THelpTextWindow::THelpTextWindow(QWidget* parent, const QString& title, const QString& text, const QString& textName)
+THelpTextWindow::THelpTextWindow(QWidget* parent, const QString& title, const QString& text,
+                                 const QString& textName)
     : QDialog(parent) {
   setWindowTitle(title);
   setWindowFlag(Qt::Window);

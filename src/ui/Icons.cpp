@@ -4,7 +4,9 @@
 #include <QFile>
 
 // Q_INIT_RESOURCE names a function of the global namespace.
-static void InitIconResource() { Q_INIT_RESOURCE(icons); }
+static void InitIconResource() {
+  Q_INIT_RESOURCE(icons);
+}
 
 namespace brenvik {
 

@@ -10,7 +10,7 @@ namespace brenvik {
 namespace {
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kAcceptedCaptionRole = Qt::UserRole + 2;
-}
+}  // namespace
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
@@ -50,21 +50,26 @@ void TListView::ApplyItemFlags(QTreeWidgetItem* item) const {
   }
 }
 
-QString TListView::Caption(int index) const { return Item(index)->text(0); }
+QString TListView::Caption(int index) const {
+  return Item(index)->text(0);
+}
 
-bool TListView::IsChecked(int index) const { return checkBoxes_ && Item(index)->checkState(0) == Qt::Checked; }
+bool TListView::IsChecked(int index) const {
+  return checkBoxes_ && Item(index)->checkState(0) == Qt::Checked;
+}
 
 void TListView::SetChecked(int index, bool checked) {
   if (checkBoxes_) Item(index)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-int TListView::ImageIndex(int index) const { return Item(index)->data(0, kImageRole).toInt(); }
+int TListView::ImageIndex(int index) const {
+  return Item(index)->data(0, kImageRole).toInt();
+}
 
 void TListView::SetImageIndex(int index, int image) {
   QTreeWidgetItem* item = Item(index);
   item->setData(0, kImageRole, image);
-  if (images_)
-    item->setIcon(0, style()->standardIcon(image == 1 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+  if (images_) item->setIcon(0, style()->standardIcon(image == 1 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
 }
 
 QTreeWidgetItem* TListView::AppendItem(const QString& caption, const QStringList& subItems, int image) {
@@ -81,7 +86,9 @@ QTreeWidgetItem* TListView::AppendItem(const QString& caption, const QStringList
   return item;
 }
 
-QString TListView::AcceptedCaption(int index) const { return Item(index)->data(0, kAcceptedCaptionRole).toString(); }
+QString TListView::AcceptedCaption(int index) const {
+  return Item(index)->data(0, kAcceptedCaptionRole).toString();
+}
 
 void TListView::SetAcceptedCaption(int index, const QString& caption) {
   Item(index)->setData(0, kAcceptedCaptionRole, caption);
@@ -117,12 +124,15 @@ void TListView::dropEvent(QDropEvent* event) {
   MoveItem(indexOfTopLevelItem(selected.first()), indexOfTopLevelItem(target));
 }
 
-std::string TListViewState::Caption(int index) const { return view_.Caption(index).toStdString(); }
+std::string TListViewState::Caption(int index) const {
+  return view_.Caption(index).toStdString();
+}
 
 std::vector<std::string> TListViewState::SubItems(int index) const {
   std::vector<std::string> result;
   QTreeWidgetItem* item = view_.Item(index);
-  for (int column = 1; column < item->columnCount(); ++column) result.push_back(item->text(column).toStdString());
+  for (int column = 1; column < item->columnCount(); ++column)
+    result.push_back(item->text(column).toStdString());
   return result;
 }
 

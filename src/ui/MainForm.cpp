@@ -36,8 +36,8 @@
 #include "ui/Prompter.h"
 #include "ui/QtControlState.h"
 #include "ui/QtSyncInvoker.h"
-#include "ui/pages/AutoFrame.h"
 #include "ui/QtText.h"
+#include "ui/pages/AutoFrame.h"
 
 namespace brenvik {
 
@@ -52,7 +52,9 @@ QString FormatElapsed(int seconds) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QIcon ActionIcon(const std::string& iconName) { return ProgramIcon(Q(iconName)); }
+QIcon ActionIcon(const std::string& iconName) {
+  return ProgramIcon(Q(iconName));
+}
 
 constexpr const char* kMainSection = "MainForm";
 
@@ -328,7 +330,8 @@ void TMainForm::StopClicked() {
 
 bool TMainForm::AutomationRunning() const {
   for (const auto& [title, page] : pages_)
-    if (const auto* automation = dynamic_cast<const TAutoFrame*>(page); automation && automation->RunInProgress())
+    if (const auto* automation = dynamic_cast<const TAutoFrame*>(page);
+        automation && automation->RunInProgress())
       return true;
   return false;
 }
@@ -429,7 +432,9 @@ void TMainForm::AppendLog(const std::string& text) {
   if (atEnd) bar->setValue(bar->maximum());
 }
 
-void TMainForm::TickElapsed() { lblElapsed_->setText(FormatElapsed(++elapsedSeconds_)); }
+void TMainForm::TickElapsed() {
+  lblElapsed_->setText(FormatElapsed(++elapsedSeconds_));
+}
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (running_ || AutomationRunning()) {
@@ -450,7 +455,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::OpenHelp() {
   const auto& catalogue = TFrameCatalogue::Instance();
   const TFrameClass* frameClass =
-      currentPage_ ? catalogue.FrameClassAt(catalogue.FindFrameClass(currentPage_->GetActionTitle())) : nullptr;
+      currentPage_ ? catalogue.FrameClassAt(catalogue.FindFrameClass(currentPage_->GetActionTitle()))
+                   : nullptr;
   OpenHelpFile(frameClass ? HelpFileName(*frameClass) : std::string(kHelpIndexFile));
 }
 

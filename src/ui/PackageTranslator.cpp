@@ -122,7 +122,8 @@ void InstallToolkitTranslation(QApplication& application, const std::string& cod
   const QString locale = locales.value(Q(code));
   if (locale.isEmpty()) return;
   auto translator = std::make_unique<QTranslator>(&application);
-  if (translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (translator->load(QStringLiteral("qtbase_") + locale,
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(translator.release());
 }
 

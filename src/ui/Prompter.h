@@ -22,12 +22,13 @@ class IPrompter {
   virtual TAnswer Question(QWidget* parent, TKind kind, const QString& title, const QString& text,
                            bool withCancel = false) = 0;
   // File dialogs; an empty result (or list) means the user cancelled.
-  virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
+  virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& start,
+                               const QString& filter) = 0;
   virtual QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& start,
                                     const QString& filter) = 0;
   // Asks before overwriting an existing file; `defaultSuffix` is added to a name without one.
-  virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
-                               const QString& defaultSuffix) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& start,
+                               const QString& filter, const QString& defaultSuffix) = 0;
   virtual QString DirectoryName(QWidget* parent, const QString& title, const QString& message,
                                 const QString& start) = 0;
   // Opens a file or folder with the desktop's handler; false when that failed.
@@ -45,12 +46,14 @@ class TQtPrompter : public IPrompter {
   void Message(QWidget* parent, TKind kind, const QString& title, const QString& text) override;
   TAnswer Question(QWidget* parent, TKind kind, const QString& title, const QString& text,
                    bool withCancel) override;
-  QString OpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
+  QString OpenFileName(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter) override;
   QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& start,
                             const QString& filter) override;
   QString SaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                        const QString& defaultSuffix) override;
-  QString DirectoryName(QWidget* parent, const QString& title, const QString& message, const QString& start) override;
+  QString DirectoryName(QWidget* parent, const QString& title, const QString& message,
+                        const QString& start) override;
   bool OpenWithDesktop(const QString& path) override;
 };
 

@@ -16,8 +16,12 @@ namespace brenvik {
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string ToUtf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 }  // namespace
 
@@ -122,15 +126,24 @@ class TBarValue : public IIntegerState {
 
 const char* KindName(TControlKind kind) {
   switch (kind) {
-    case TControlKind::Edit: return "edit box";
-    case TControlKind::Memo: return "memo";
-    case TControlKind::CheckBox: return "check box";
-    case TControlKind::RadioButton: return "radio button";
-    case TControlKind::ComboBox: return "combo box";
-    case TControlKind::UpDown: return "up-down";
-    case TControlKind::ListView: return "list view";
-    case TControlKind::PageControl: return "page control";
-    case TControlKind::ActionBar: return "action bar";
+    case TControlKind::Edit:
+      return "edit box";
+    case TControlKind::Memo:
+      return "memo";
+    case TControlKind::CheckBox:
+      return "check box";
+    case TControlKind::RadioButton:
+      return "radio button";
+    case TControlKind::ComboBox:
+      return "combo box";
+    case TControlKind::UpDown:
+      return "up-down";
+    case TControlKind::ListView:
+      return "list view";
+    case TControlKind::PageControl:
+      return "page control";
+    case TControlKind::ActionBar:
+      return "action bar";
   }
   return "control";
 }

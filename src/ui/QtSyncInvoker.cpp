@@ -12,11 +12,13 @@ void TQtSyncInvoker::Invoke(const std::function<void()>& work) {
     work();
     return;
   }
-  QMetaObject::invokeMethod(this, [&work] { work(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 void TQtSyncInvoker::Post(std::function<void()> work) {
-  QMetaObject::invokeMethod(this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
 }  // namespace brenvik

@@ -14,9 +14,15 @@ namespace brenvik::qtext {
 inline QString Q(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::string U(const QString& text) { return text.toUtf8().toStdString(); }
+inline std::string U(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 // The current (possibly translated) text of a key.
-inline QString T(TTextKey key) { return Q(Text(key)); }
-inline std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(U(name)); }
+inline QString T(TTextKey key) {
+  return Q(Text(key));
+}
+inline std::filesystem::path PathOf(const QString& name) {
+  return std::filesystem::path(U(name));
+}
 
 }  // namespace brenvik::qtext

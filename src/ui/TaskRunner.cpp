@@ -31,18 +31,21 @@ TTaskRunner::TTaskRunner(TMailListUtils& engine, const TLines& lines, QWidget* p
 QString TTaskRunner::NotReadyText(const TAutoTask& task) {
   return QStringLiteral("Can not perform task \"") + Q(task.ActionTitle) +
          QStringLiteral("\" because of not all the required properties where filled properly.\r\n\r\n") +
-         QStringLiteral("Task description: ") + Q(task.Description) + QStringLiteral("\r\n\r\nProcess terminated.");
+         QStringLiteral("Task description: ") + Q(task.Description) +
+         QStringLiteral("\r\n\r\nProcess terminated.");
 }
 
 QString TTaskRunner::UnknownActionText(const TAutoTask& task) {
   return QStringLiteral("Can not perform task \"") + Q(task.ActionTitle) +
          QStringLiteral("\": this version of Brenvik has no action of that name.\r\n\r\n") +
-         QStringLiteral("Task description: ") + Q(task.Description) + QStringLiteral("\r\n\r\nProcess terminated.");
+         QStringLiteral("Task description: ") + Q(task.Description) +
+         QStringLiteral("\r\n\r\nProcess terminated.");
 }
 
 TActionFrameTemplate* TTaskRunner::CreatePage(const std::string& actionTitle, const std::string& sectionId,
                                               int position) {
-  TActionFrameTemplate* page = TFrameCatalogue::Instance().CreateActionFrame(actionTitle, &engine_, pagePanel_);
+  TActionFrameTemplate* page =
+      TFrameCatalogue::Instance().CreateActionFrame(actionTitle, &engine_, pagePanel_);
   if (!page) return nullptr;
   page->setObjectName(QStringLiteral("TaskFrame%1").arg(position));
   page->IsTaskPage = true;
@@ -60,7 +63,8 @@ QString TTaskRunner::Check(const std::vector<TAutoTask>& tasks) {
   for (size_t i = 0; i < tasks.size(); ++i) {
     const TAutoTask& task = tasks[i];
     if (!task.Checked) continue;
-    std::unique_ptr<TActionFrameTemplate> page(CreatePage(task.ActionTitle, task.SectionId, static_cast<int>(i) + 1));
+    std::unique_ptr<TActionFrameTemplate> page(
+        CreatePage(task.ActionTitle, task.SectionId, static_cast<int>(i) + 1));
     QString refusal;
     if (!page)
       refusal = UnknownActionText(task);

@@ -52,7 +52,8 @@ class TTaskRunner : public IProcessOwner {
 
  private:
   // Creates, names, marks and loads the page of `entry`; null when there is no such action.
-  TActionFrameTemplate* CreatePage(const std::string& actionTitle, const std::string& sectionId, int position);
+  TActionFrameTemplate* CreatePage(const std::string& actionTitle, const std::string& sectionId,
+                                   int position);
   void RunOne(TMLThread* thread, const TRunEntry& entry, int position);
 
   TMailListUtils& engine_;

@@ -12,8 +12,8 @@
 #include "lang/LangTexts.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
-#include "ui_UtilityFrameTemplate.h"
 #include "ui/QtText.h"
+#include "ui_UtilityFrameTemplate.h"
 
 namespace brenvik {
 
@@ -42,7 +42,8 @@ TUtilityFrameTemplate::TUtilityFrameTemplate(QWidget* parent)
 
   connect(ui.btnAddFiles, &QPushButton::clicked, this, [this] { AddFiles(); });
   connect(ui.btnAddDir, &QPushButton::clicked, this, [this] { AddDirectory(); });
-  connect(ui.btnRemove, &QPushButton::clicked, this, [this] { RemoveSelectedItems(*utilityUi_->lvInputFiles); });
+  connect(ui.btnRemove, &QPushButton::clicked, this,
+          [this] { RemoveSelectedItems(*utilityUi_->lvInputFiles); });
   connect(ui.btnMoveUp, &QPushButton::clicked, this, [this] { MoveItemUp(*utilityUi_->lvInputFiles); });
   connect(ui.btnMoveDown, &QPushButton::clicked, this, [this] { MoveItemDown(*utilityUi_->lvInputFiles); });
   connect(ui.btnViewOutputFile, &QPushButton::clicked, this, [this] { ViewFile(GetOutputFileName(true)); });
@@ -66,7 +67,9 @@ std::vector<TPersistedControl> TUtilityFrameTemplate::PersistedControls() const 
           {"chkSameAsInput", TControlKind::CheckBox}};
 }
 
-QWidget* TUtilityFrameTemplate::OptionsArea() const { return utilityUi_->grpOptions; }
+QWidget* TUtilityFrameTemplate::OptionsArea() const {
+  return utilityUi_->grpOptions;
+}
 
 bool TUtilityFrameTemplate::UtilityStartEnabled() const {
   const auto& ui = *utilityUi_;

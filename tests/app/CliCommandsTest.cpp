@@ -30,7 +30,9 @@ struct TCliResult {
   std::string Err;
 };
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The lines of a file without their CR LF ends, sorted.
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -106,12 +108,14 @@ TEST_F(CliCommandsTest, NegatedTickAndSetEscapeHatchReachThePage) {
 // One end-to-end run per subcommand over a small list: the files it writes and what they hold.
 struct TCommandCase {
   const char* Name;
-  std::vector<std::pair<std::string, std::string>> Inputs;  // file name, content
-  std::vector<std::string> Args;                            // file names relative to the test folder
+  std::vector<std::pair<std::string, std::string>> Inputs;    // file name, content
+  std::vector<std::string> Args;                              // file names relative to the test folder
   std::vector<std::pair<std::string, std::string>> Expected;  // file name, content
 };
 
-void PrintTo(const TCommandCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TCommandCase& c, std::ostream* out) {
+  *out << c.Name;
+}
 
 class CliCommandCaseTest : public CliCommandsTest, public ::testing::WithParamInterface<TCommandCase> {};
 
@@ -120,7 +124,8 @@ TEST_P(CliCommandCaseTest, WritesTheExpectedFiles) {
   for (const auto& [name, content] : c.Inputs) WriteFile(Path(name), content);
   const TCliResult run = Cli(c.Args);
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
-  for (const auto& [name, content] : c.Expected) EXPECT_EQ(ReadFile(Path(name)), content) << name << "\n" << run.Out;
+  for (const auto& [name, content] : c.Expected)
+    EXPECT_EQ(ReadFile(Path(name)), content) << name << "\n" << run.Out;
   EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
 }
 
@@ -130,31 +135,36 @@ INSTANTIATE_TEST_SUITE_P(
     Subcommands, CliCommandCaseTest,
     ::testing::Values(
         TCommandCase{"extract_clean",
-                     {{"text.txt", "Write to alice@example.com, or bob@test.org!\r\nnot an address: x@@y\r\n"
-                                   "again alice@example.com\r\n"}},
+                     {{"text.txt",
+                       "Write to alice@example.com, or bob@test.org!\r\nnot an address: x@@y\r\n"
+                       "again alice@example.com\r\n"}},
                      {"extract-clean", "text.txt", "-o", "clean.txt"},
                      {{"clean.txt", "alice@example.com\r\nbob@test.org\r\n"}}},
-        TCommandCase{"extract_domains",
-                     {{"log.txt", "GET http://www.example.com/a from mail.test.org\r\nagain www.example.com\r\n"}},
-                     {"extract-domains", "--suppress-www", "log.txt", "-o", "domains.txt"},
-                     {{"domains.txt", "example.com\r\nmail.test.org\r\n"}}},
+        TCommandCase{
+            "extract_domains",
+            {{"log.txt", "GET http://www.example.com/a from mail.test.org\r\nagain www.example.com\r\n"}},
+            {"extract-domains", "--suppress-www", "log.txt", "-o", "domains.txt"},
+            {{"domains.txt", "example.com\r\nmail.test.org\r\n"}}},
         TCommandCase{"extract_ips",
                      {{"log.txt", "from 10.0.0.1 to 192.168.1.20 and 10.0.0.1\r\n"}},
                      {"extract-ips", "log.txt", "-o", "ips.txt"},
                      {{"ips.txt", "10.0.0.1\r\n192.168.1.20\r\n"}}},
-        TCommandCase{"merge",
-                     {{"master.txt", "a@x.com\r\nc@x.com\r\n"}, {"new.txt", "d@x.com\r\na@x.com\r\nb@x.com\r\n"}},
-                     {"merge", "--master", "master.txt", "new.txt", "-o", "new-lines.txt"},
-                     {{"new-lines.txt", "b@x.com\r\nd@x.com\r\n"},
-                      {"master.txt", "a@x.com\r\nb@x.com\r\nc@x.com\r\nd@x.com\r\n"},
-                      {"master.bak", "a@x.com\r\nc@x.com\r\n"}}},
-        TCommandCase{"remove",
-                     {{"master.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}, {"supp.txt", "b@y.com\r\n"}},
-                     {"remove", "--master", "master.txt", "supp.txt", "--domain", "z.org", "-o", "left.txt"},
-                     {{"left.txt", "a@x.com\r\nc@x.com\r\n"}}},
+        TCommandCase{
+            "merge",
+            {{"master.txt", "a@x.com\r\nc@x.com\r\n"}, {"new.txt", "d@x.com\r\na@x.com\r\nb@x.com\r\n"}},
+            {"merge", "--master", "master.txt", "new.txt", "-o", "new-lines.txt"},
+            {{"new-lines.txt", "b@x.com\r\nd@x.com\r\n"},
+             {"master.txt", "a@x.com\r\nb@x.com\r\nc@x.com\r\nd@x.com\r\n"},
+             {"master.bak", "a@x.com\r\nc@x.com\r\n"}}},
+        TCommandCase{
+            "remove",
+            {{"master.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}, {"supp.txt", "b@y.com\r\n"}},
+            {"remove", "--master", "master.txt", "supp.txt", "--domain", "z.org", "-o", "left.txt"},
+            {{"left.txt", "a@x.com\r\nc@x.com\r\n"}}},
         TCommandCase{"filter",
                      {{"list.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}},
-                     {"filter", "list.txt", "--ending", "x.com", "--match", "^d", "-o", "out.txt", "--removed", "gone.txt"},
+                     {"filter", "list.txt", "--ending", "x.com", "--match", "^d", "-o", "out.txt",
+                      "--removed", "gone.txt"},
                      {{"out.txt", "b@y.com\r\n"}, {"gone.txt", "a@x.com\r\nc@x.com\r\nd@z.org\r\n"}}},
         TCommandCase{"keep",
                      {{"list.txt", "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n"}},
@@ -164,16 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"list.txt", kList}},
                      {"sample", "--every", "2", "list.txt", "-o", "sample.txt"},
                      {{"sample.txt", "a@x.com\r\nd@y.com\r\nf@x.com\r\n"}}},
-        TCommandCase{"seed",
-                     {{"list.txt", "a@x.com\r\nb@x.com\r\nc@x.com\r\nd@x.com\r\n"}},
-                     {"seed", "list.txt", "--seed", "s@seed.com", "--criterion", "all-every", "--number", "2", "-o",
-                      "seeded.txt"},
-                     {{"seeded.txt", "a@x.com\r\nb@x.com\r\ns@seed.com\r\nc@x.com\r\nd@x.com\r\ns@seed.com\r\n"}}},
+        TCommandCase{
+            "seed",
+            {{"list.txt", "a@x.com\r\nb@x.com\r\nc@x.com\r\nd@x.com\r\n"}},
+            {"seed", "list.txt", "--seed", "s@seed.com", "--criterion", "all-every", "--number", "2", "-o",
+             "seeded.txt"},
+            {{"seeded.txt", "a@x.com\r\nb@x.com\r\ns@seed.com\r\nc@x.com\r\nd@x.com\r\ns@seed.com\r\n"}}},
         TCommandCase{"count_into_file",
                      {{"list.txt", kList}},
                      {"count-into-file", "list.txt", "-o", "counts.txt"},
-                     {{"counts.txt", "x.com,3,50.00%\r\ny.com,2,33.33%\r\nz.org,1,16.67%\r\nTotal source lines: 6\r\n"
-                                     "Number of unique domains: 3\r\n"}}},
+                     {{"counts.txt",
+                       "x.com,3,50.00%\r\ny.com,2,33.33%\r\nz.org,1,16.67%\r\nTotal source lines: 6\r\n"
+                       "Number of unique domains: 3\r\n"}}},
         TCommandCase{"split",
                      {{"list.txt", kList}},
                      {"split", "--lines", "4", "list.txt", "-o", "part.txt"},
@@ -187,15 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"names.txt", "john\r\njane\r\n"}},
                      {"build", "names.txt", "--domain", "x.com", "--domain", "y.org", "-o", "built.txt"},
                      {{"built.txt", "john@x.com\r\njohn@y.org\r\njane@x.com\r\njane@y.org\r\n"}}},
-        TCommandCase{"append_data",
-                     {{"in.csv", "a@x.com,Ann\r\nb@y.org,Bob\r\nc@z.net,Cy\r\n"},
-                      {"add.csv", "a@x.com,Paris\r\nb@y.org,Berlin\r\n"}},
-                     {"append-data", "in.csv", "add.csv", "--append-fields", "2", "--drop-unmatched", "-o", "out.csv"},
-                     {{"out.csv", "a@x.com,Ann,Paris\r\nb@y.org,Bob,Berlin\r\n"}}},
+        TCommandCase{
+            "append_data",
+            {{"in.csv", "a@x.com,Ann\r\nb@y.org,Bob\r\nc@z.net,Cy\r\n"},
+             {"add.csv", "a@x.com,Paris\r\nb@y.org,Berlin\r\n"}},
+            {"append-data", "in.csv", "add.csv", "--append-fields", "2", "--drop-unmatched", "-o", "out.csv"},
+            {{"out.csv", "a@x.com,Ann,Paris\r\nb@y.org,Bob,Berlin\r\n"}}},
         TCommandCase{"correlated",
                      {{"people.csv", "jsmith@example.com,John,Smith\r\ninfo@shop.org,Ann,Lee\r\n"}},
-                     {"correlated", "--input-field", "1", "--fields", "2,3", "--chars", "3", "--rows", "remove",
-                      "people.csv", "-o", "rest.csv"},
+                     {"correlated", "--input-field", "1", "--fields", "2,3", "--chars", "3", "--rows",
+                      "remove", "people.csv", "-o", "rest.csv"},
                      {{"rest.csv", "info@shop.org,Ann,Lee\r\n"}}},
         TCommandCase{"misc",
                      {{"list.txt", kList}},
@@ -213,8 +226,8 @@ TEST_F(CliCommandsTest, RandomizeKeepsEveryLine) {
 TEST_F(CliCommandsTest, SeparateWritesOneFilePerListedDomain) {
   WriteFile(Path("list.txt"), "a@x.com\r\nb@y.com\r\nc@x.com\r\nd@z.org\r\n");
   std::filesystem::create_directory(Path("parts"));
-  const TCliResult run = Cli({"separate", "list.txt", "--no-output-file", "--output-dir", "parts", "--domain", "x.com",
-                              "--domain", "@z.org", "--misc", "misc.txt"});
+  const TCliResult run = Cli({"separate", "list.txt", "--no-output-file", "--output-dir", "parts", "--domain",
+                              "x.com", "--domain", "@z.org", "--misc", "misc.txt"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ReadFile(Path("parts/x.com.txt")), "a@x.com\r\nc@x.com\r\n");
   EXPECT_EQ(ReadFile(Path("parts/z.org.txt")), "d@z.org\r\n");
@@ -223,7 +236,8 @@ TEST_F(CliCommandsTest, SeparateWritesOneFilePerListedDomain) {
 
 TEST_F(CliCommandsTest, SystemRunsEachArgumentAsOneCommand) {
   WriteFile(Path("a.txt"), "payload\r\n");
-  const TCliResult run = Cli({"system", "cp " + P("a.txt") + " " + P("b.txt"), "cp " + P("b.txt") + " " + P("c.txt")});
+  const TCliResult run =
+      Cli({"system", "cp " + P("a.txt") + " " + P("b.txt"), "cp " + P("b.txt") + " " + P("c.txt")});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ReadFile(Path("c.txt")), "payload\r\n");
 }
@@ -232,20 +246,22 @@ TEST_F(CliCommandsTest, CallApiRequestsOncePerLineThroughTheExtension) {
   test::TNginx server(Path("nginx"), "127.0.2.26");
   WriteFile(Path("in.txt"), "first,1\nsecond,2\n");
   const TCliResult run = Cli({"call-api", "-extdir=" BRENVIK_KARUE_DIR, "in.txt", "-o", "out.txt", "--url",
-                              server.HttpURL("/json"), "--per-second", "0", "--columns", "1", "--method", "get",
-                              "--extract-json", "data.id", "--extract-json", "data.items[1]"});
+                              server.HttpURL("/json"), "--per-second", "0", "--columns", "1", "--method",
+                              "get", "--extract-json", "data.id", "--extract-json", "data.items[1]"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
-  EXPECT_EQ(SortedLines(ReadFile(Path("out.txt"))), (std::vector<std::string>{"first,42,two", "second,42,two"}));
+  EXPECT_EQ(SortedLines(ReadFile(Path("out.txt"))),
+            (std::vector<std::string>{"first,42,two", "second,42,two"}));
   const std::vector<std::string> log = SortedLines(ReadFile(server.AccessLog()));
   ASSERT_EQ(log.size(), 2u) << ReadFile(server.AccessLog());
   for (const std::string& line : log) EXPECT_TRUE(Contains(line, " GET /json 200")) << line;
 }
 
 TEST_F(CliCommandsTest, VerifyDomainsAsksTheGivenDnsServer) {
-  test::TDnsmasq dns("127.0.26.53", {"--mx-host=good.test,mx.good.test,10", "--address=/mx.good.test/127.0.26.54"});
+  test::TDnsmasq dns("127.0.26.53",
+                     {"--mx-host=good.test,mx.good.test,10", "--address=/mx.good.test/127.0.26.54"});
   WriteFile(Path("list.txt"), "a@good.test\r\nb@bad.test\r\nc@good.test\r\n");
-  const TCliResult run = Cli({"verify-domains", "--dns", dns.Address(), "--threads", "2", "--timeout", "5", "list.txt",
-                              "-o", "valid.txt", "--good", "good.txt", "--bad", "bad.txt"});
+  const TCliResult run = Cli({"verify-domains", "--dns", dns.Address(), "--threads", "2", "--timeout", "5",
+                              "list.txt", "-o", "valid.txt", "--good", "good.txt", "--bad", "bad.txt"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ReadFile(Path("valid.txt")), "a@good.test\r\nc@good.test\r\n");
   EXPECT_EQ(ReadFile(Path("good.txt")), "good.test\r\n");
@@ -259,15 +275,24 @@ TEST_F(CliCommandsTest, VerifyEmailsChecksMailboxesThroughTheGivenServers) {
   test::TPostfix postfix("127.0.26.65", Path("postfix"), {"alice@a.test"});
   WriteFile(Path("list.txt"), "alice@a.test,Alice\r\nbob@a.test,Bob\r\n");
   // Generous time-outs: Postfix starts its processes slowly on a busy machine.
-  const TCliResult run = Cli({"verify-emails", "-extdir=" BRENVIK_KARUE_DIR, "list.txt", "-o", "good.txt", "--dns",
-                              dns.Address(), "--from", "checker@from.test", "--failed", "failed.txt", "--fail-reason",
-                              "--sessions", "2", "--connect-timeout", "20", "--idle-timeout", "20", "--greeting",
-                              "ehlo-custom", "--greeting-domain", "greeter.test", "--smtp-log"});
+  const TCliResult run = Cli({"verify-emails",     "-extdir=" BRENVIK_KARUE_DIR,
+                              "list.txt",          "-o",
+                              "good.txt",          "--dns",
+                              dns.Address(),       "--from",
+                              "checker@from.test", "--failed",
+                              "failed.txt",        "--fail-reason",
+                              "--sessions",        "2",
+                              "--connect-timeout", "20",
+                              "--idle-timeout",    "20",
+                              "--greeting",        "ehlo-custom",
+                              "--greeting-domain", "greeter.test",
+                              "--smtp-log"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ReadFile(Path("good.txt")), "alice@a.test,Alice\r\n");
-  EXPECT_EQ(ReadFile(Path("failed.txt")),
-            "bob@a.test,Bob,ERROR-4,550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay "
-            "recipient table\r\n");
+  EXPECT_EQ(
+      ReadFile(Path("failed.txt")),
+      "bob@a.test,Bob,ERROR-4,550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay "
+      "recipient table\r\n");
   EXPECT_TRUE(Contains(run.Out, ">> EHLO greeter.test")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "checker@from.test")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
@@ -300,7 +325,8 @@ TEST_F(CliCommandsTest, UsageErrorsExitWithTwo) {
       {{"sort", "--set", "chkSortByDomain", "a.txt"}, "CONTROL.KEY=VALUE"},
       {{"split", "a.txt", "b.txt"}, "too many arguments"},
       {{"sort", "-o", "out.txt"}, "cannot start"},  // the page's own check: no input
-      {{"verify-emails", "a.txt", "-o", "out.txt", "--from", "x@from.test"}, "cannot start"},  // no DNS server
+      {{"verify-emails", "a.txt", "-o", "out.txt", "--from", "x@from.test"},
+       "cannot start"},  // no DNS server
       {{"frobnicate"}, "unknown command"},
       {{"completion", "fish"}, "bash or zsh"},
   };
@@ -322,11 +348,13 @@ TEST_F(CliCommandsTest, FailedActionExitsWithOne) {
 // The bar is drawn only on a terminal: the command runs under script(1), which gives it one.
 TEST_F(CliCommandsTest, ProgressBarOnATerminalUnlessQuiet) {
   std::string list;
-  for (uint64_t i = 0; i < 300000; ++i) list += "user" + std::to_string(i * 7919 % 300000) + "@example.com\r\n";
+  for (uint64_t i = 0; i < 300000; ++i)
+    list += "user" + std::to_string(i * 7919 % 300000) + "@example.com\r\n";
   WriteFile(Path("list.txt"), list);
   const auto underTerminal = [&](const std::string& options) {
-    const std::string command = "cd " + P("") + " && script -qec '" + std::string(BRENVIK_CLI_PATH) + " sort " + options +
-                                " list.txt -o sorted.txt' /dev/null < /dev/null > " + P("tty.txt") + " 2>&1";
+    const std::string command = "cd " + P("") + " && script -qec '" + std::string(BRENVIK_CLI_PATH) +
+                                " sort " + options + " list.txt -o sorted.txt' /dev/null < /dev/null > " +
+                                P("tty.txt") + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("tty.txt"));
     return ReadFile(Path("tty.txt"));
   };
@@ -357,7 +385,8 @@ TEST_F(CliCommandsTest, HelpComesFromTheTableWithThePageDefaults) {
 
   run = Cli({"--help"});
   ASSERT_EQ(run.Status, 0);
-  for (const char* name : {"extract-clean", "count-into-file", "call-api", "system", "run FILE.aut", "completion"})
+  for (const char* name :
+       {"extract-clean", "count-into-file", "call-api", "system", "run FILE.aut", "completion"})
     EXPECT_TRUE(Contains(run.Out, name)) << name << "\n" << run.Out;
   run = Cli({"--version"});
   EXPECT_EQ(run.Status, 0);
@@ -366,7 +395,8 @@ TEST_F(CliCommandsTest, HelpComesFromTheTableWithThePageDefaults) {
 
 TEST_F(CliCommandsTest, DryRunPrintsThePageStateAndRunsNothing) {
   WriteFile(Path("in.txt"), "b@y.com\r\n");
-  const TCliResult run = Cli({"sort", "--dry-run", "--no-remove-duplicates", "--column", "2", "in.txt", "-o", "out.txt"});
+  const TCliResult run =
+      Cli({"sort", "--dry-run", "--no-remove-duplicates", "--column", "2", "in.txt", "-o", "out.txt"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   for (const std::string& line :
        {std::string("[SortFrame]"), std::string("chkRemoveDuplicates.Checked=False"),
@@ -381,7 +411,8 @@ TEST_F(CliCommandsTest, InterruptStopsTheActionAndRestoresTheFile) {
   std::string big;
   constexpr uint64_t kLines = 1500000;
   big.reserve(kLines * 26);
-  for (uint64_t i = 0; i < kLines; ++i) big += "user" + std::to_string(i * 7919 % kLines) + "@example.com\r\n";
+  for (uint64_t i = 0; i < kLines; ++i)
+    big += "user" + std::to_string(i * 7919 % kLines) + "@example.com\r\n";
   WriteFile(Path("big.txt"), big);
   const pid_t pid = Start({"sort", "--in-place", "-q", "big.txt"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -399,19 +430,21 @@ TEST_F(CliCommandsTest, BashCompletionOffersCommandsOptionsAndChoices) {
   const TCliResult script = Cli({"completion", "bash"});
   ASSERT_EQ(script.Status, 0);
   WriteFile(Path("complete.bash"), script.Out);
-  const std::string probe =
-      "source " + P("complete.bash") + "\n"
-      "show() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _brenvik_cli; echo \"${COMPREPLY[*]}\"; }\n"
-      "show brenvik-cli so\n"
-      "show brenvik-cli sort --by\n"
-      "show brenvik-cli misc --utility c\n"
-      "show brenvik-cli merge --duplicates ''\n"
-      "complete -p brenvik-cli\n";
+  const std::string probe = "source " + P("complete.bash") +
+                            "\n"
+                            "show() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                            "_brenvik_cli; echo \"${COMPREPLY[*]}\"; }\n"
+                            "show brenvik-cli so\n"
+                            "show brenvik-cli sort --by\n"
+                            "show brenvik-cli misc --utility c\n"
+                            "show brenvik-cli merge --duplicates ''\n"
+                            "complete -p brenvik-cli\n";
   WriteFile(Path("probe.bash"), probe);
   const std::string command = "bash " + P("probe.bash") + " > " + P("probe.out") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("probe.out"));
-  EXPECT_EQ(ReadFile(Path("probe.out")),
-            "sort\n--by-domain\ncrlf cr\nemails rows join\ncomplete -o filenames -F _brenvik_cli brenvik-cli\n");
+  EXPECT_EQ(
+      ReadFile(Path("probe.out")),
+      "sort\n--by-domain\ncrlf cr\nemails rows join\ncomplete -o filenames -F _brenvik_cli brenvik-cli\n");
 }
 
 TEST_F(CliCommandsTest, ZshCompletionScriptParses) {

@@ -41,11 +41,14 @@ struct TTask {
   bool Checked = true;
 };
 
-std::string Quoted(const std::string& value) { return TStringStore::EncodeValue(value); }
+std::string Quoted(const std::string& value) {
+  return TStringStore::EncodeValue(value);
+}
 
 TTask SortListsTask(const TSortTask& task) {
   TTask result{task.ActionTitle, task.Description, {}, task.Checked};
-  result.State.push_back(std::string("chkRemoveDuplicates.Checked=") + (task.RemoveDuplicates ? "True" : "False"));
+  result.State.push_back(std::string("chkRemoveDuplicates.Checked=") +
+                         (task.RemoveDuplicates ? "True" : "False"));
   result.State.push_back(std::string("chkSameAsInput.Checked=") + (task.Output.empty() ? "True" : "False"));
   for (size_t i = 0; i < task.Inputs.size(); ++i) {
     result.State.push_back("lvInputFiles.Items[" + std::to_string(i) + "]=" + Quoted(task.Inputs[i]));
@@ -83,7 +86,9 @@ class CliRunTest : public test::TTempDirTest {
   }
   static int Wait(pid_t pid) { return test::WaitChild(pid); }
   int Run(const std::string& taskFile) { return Wait(Start(taskFile)); }
-  std::string Output() { return std::filesystem::exists(Path("out.txt")) ? ReadFile(Path("out.txt")) : std::string(); }
+  std::string Output() {
+    return std::filesystem::exists(Path("out.txt")) ? ReadFile(Path("out.txt")) : std::string();
+  }
   std::string Copy(const std::string& fixture, const std::string& name) {
     WriteFile(Path(name), ReadFile(FixturePath(fixture)));
     return Path(name).string();
@@ -95,8 +100,8 @@ TEST_F(CliRunTest, ChainedTasksRunInOrderEachSeeingTheOutputsBeforeIt) {
   WriteFile(Path("more.txt"), "zed@example.com\r\naaron@example.com\r\nalice@example.com\r\n");
   const std::string first = Path("first.txt").string();
   const std::string second = Path("second.txt").string();
-  const std::string job = WriteTaskFile({{{list}, first, true, "sort"},
-                                         {{first, Path("more.txt").string()}, second, true, "merge"}});
+  const std::string job = WriteTaskFile(
+      {{{list}, first, true, "sort"}, {{first, Path("more.txt").string()}, second, true, "merge"}});
   EXPECT_EQ(Run(job), 0) << Output();
   EXPECT_EQ(ReadFile(first), ReadFile(FixturePath("sortlists/list.sorted-unique.txt")));
   EXPECT_EQ(ReadFile(second),
@@ -108,13 +113,16 @@ TEST_F(CliRunTest, ChainedTasksRunInOrderEachSeeingTheOutputsBeforeIt) {
 }
 
 TEST_F(CliRunTest, SortThenSplitChainHandsTheSortedListToTheSplit) {
-  WriteFile(Path("list.txt"), "dave@example.net\r\nalice@example.com\r\ncarol@example.com\r\n"
-                              "alice@example.com\r\nbob@example.org\r\n");
+  WriteFile(Path("list.txt"),
+            "dave@example.net\r\nalice@example.com\r\ncarol@example.com\r\n"
+            "alice@example.com\r\nbob@example.org\r\n");
   const std::string sorted = Path("sorted.txt").string();
   const TTask sort = SortListsTask({{Path("list.txt").string()}, sorted, true, "sort"});
-  const TTask split{"Split File", "split", {"txtInputFileName.Text=" + Quoted(sorted),
-                                            "txtOutputFileName.Text=" + Quoted(Path("part.txt").string()),
-                                            "rbNumberOfAddresses.Checked=True", "txtNumberOfAddresses.Text='2'"}};
+  const TTask split{"Split File",
+                    "split",
+                    {"txtInputFileName.Text=" + Quoted(sorted),
+                     "txtOutputFileName.Text=" + Quoted(Path("part.txt").string()),
+                     "rbNumberOfAddresses.Checked=True", "txtNumberOfAddresses.Text='2'"}};
   EXPECT_EQ(Run(WriteTaskFile(std::vector<TTask>{sort, split})), 0) << Output();
   EXPECT_EQ(ReadFile(Path("part0001.txt")), "alice@example.com\r\nbob@example.org\r\n");
   EXPECT_EQ(ReadFile(Path("part0002.txt")), "carol@example.com\r\ndave@example.net\r\n");
@@ -134,15 +142,17 @@ TEST_F(CliRunTest, TaskThatCannotStartRefusesTheRunAndNamesIt) {
 }
 
 TEST_F(CliRunTest, UnknownActionRefusesTheRun) {
-  TSortTask task{{Copy("sortlists/list.txt", "list.txt")}, Path("a.txt").string(), true, "old", "Frobnicate Lists"};
+  TSortTask task{
+      {Copy("sortlists/list.txt", "list.txt")}, Path("a.txt").string(), true, "old", "Frobnicate Lists"};
   EXPECT_EQ(Run(WriteTaskFile({task})), 1);
   EXPECT_NE(Output().find("Can not perform task \"Frobnicate Lists\""), std::string::npos) << Output();
 }
 
 TEST_F(CliRunTest, FailingCheckSkipsItsTaskAndTheRunGoesOn) {
   const std::string list = Copy("sortlists/list.txt", "list.txt");
-  const std::string job = WriteTaskFile(
-      {{{Path("missing.txt").string()}, Path("a.txt").string(), true, "broken"}, {{list}, Path("b.txt").string(), true, "good"}});
+  const std::string job =
+      WriteTaskFile({{{Path("missing.txt").string()}, Path("a.txt").string(), true, "broken"},
+                     {{list}, Path("b.txt").string(), true, "good"}});
   EXPECT_EQ(Run(job), 1);
   EXPECT_FALSE(std::filesystem::exists(Path("a.txt")));
   EXPECT_EQ(ReadFile(Path("b.txt")), ReadFile(FixturePath("sortlists/list.sorted-unique.txt")));
@@ -160,7 +170,8 @@ TEST_F(CliRunTest, InterruptStopsTheRunAndLeavesTheFilesIntact) {
   std::string big;
   constexpr uint64_t kLines = 800000;
   big.reserve(kLines * 26);
-  for (uint64_t i = 0; i < kLines; ++i) big += "user" + std::to_string(i * 7919 % kLines) + "@example.com\r\n";
+  for (uint64_t i = 0; i < kLines; ++i)
+    big += "user" + std::to_string(i * 7919 % kLines) + "@example.com\r\n";
   std::vector<std::string> names;
   std::vector<TSortTask> tasks;
   for (int n = 0; n < 3; ++n) {

@@ -38,7 +38,9 @@ struct TExample {
 };
 
 // Failure messages name the example, not its bytes.
-void PrintTo(const TExample& example, std::ostream* out) { *out << example.Page << " example " << example.Number; }
+void PrintTo(const TExample& example, std::ostream* out) {
+  *out << example.Page << " example " << example.Number;
+}
 
 std::string DecodeEntities(std::string text) {
   static const std::pair<const char*, const char*> kEntities[] = {
@@ -53,7 +55,8 @@ std::string DecodeEntities(std::string text) {
 // example-input / example-output (with data-file), example-command and example-stdout.
 std::vector<TExample> ExamplesOf(const std::filesystem::path& page) {
   static const std::regex kBlock(R"(<div class="example">([\s\S]*?)</div>)");
-  static const std::regex kPre(R"re(<pre class="(example-[a-z]+)"(?: data-file="([^"]+)")?>([\s\S]*?)</pre>)re");
+  static const std::regex kPre(
+      R"re(<pre class="(example-[a-z]+)"(?: data-file="([^"]+)")?>([\s\S]*?)</pre>)re");
   std::vector<TExample> examples;
   const std::string html = ReadFile(page);
   for (std::sregex_iterator block(html.begin(), html.end(), kBlock), end; block != end; ++block) {
@@ -77,7 +80,8 @@ std::vector<TExample> ExamplesOf(const std::filesystem::path& page) {
 std::vector<TExample> AllExamples() {
   std::vector<std::filesystem::path> pages;
   for (const auto& entry : std::filesystem::directory_iterator(kHelpDir))
-    if (entry.path().extension() == ".htm" || entry.path().extension() == ".html") pages.push_back(entry.path());
+    if (entry.path().extension() == ".htm" || entry.path().extension() == ".html")
+      pages.push_back(entry.path());
   std::sort(pages.begin(), pages.end());
   std::vector<TExample> examples;
   for (const auto& page : pages)
@@ -157,8 +161,10 @@ TEST_P(HelpExamplesTest, RunsAndGivesWhatThePageShows) {
 }
 
 std::string ExampleName(const ::testing::TestParamInfo<TExample>& info) {
-  std::string name = info.param.Page.substr(0, info.param.Page.find('.')) + "_" + std::to_string(info.param.Number);
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::string name =
+      info.param.Page.substr(0, info.param.Page.find('.')) + "_" + std::to_string(info.param.Number);
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 }
 
@@ -167,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(HelpPages, HelpExamplesTest, ::testing::ValuesIn(AllExa
 TEST(HelpExamplesParseTest, ExamplesAreFoundWithTheirFilesAndCommand) {
   const std::vector<TExample> examples = AllExamples();
   ASSERT_FALSE(examples.empty());
-  const auto sort = std::find_if(examples.begin(), examples.end(), [](const TExample& e) { return e.Page == "HTMLPage20.htm"; });
+  const auto sort = std::find_if(examples.begin(), examples.end(),
+                                 [](const TExample& e) { return e.Page == "HTMLPage20.htm"; });
   ASSERT_NE(sort, examples.end());
   EXPECT_EQ(sort->Inputs.size(), 1u);
   EXPECT_EQ(sort->Outputs.size(), 1u);

@@ -35,7 +35,9 @@ using test::WriteFile;
 using TFiles = std::map<std::string, std::string>;  // name in the data folder -> content
 using Clock = std::chrono::steady_clock;
 
-std::string Quoted(const std::filesystem::path& value) { return TStringStore::EncodeValue(value.string()); }
+std::string Quoted(const std::filesystem::path& value) {
+  return TStringStore::EncodeValue(value.string());
+}
 
 // One action family: its page's title and the state lines of its task over the data folder.
 struct TFamily {
@@ -54,7 +56,8 @@ std::vector<std::string> Items(const std::string& control, const std::vector<std
   return lines;
 }
 
-std::vector<std::string> InputList(const std::filesystem::path& data, std::initializer_list<const char*> names) {
+std::vector<std::string> InputList(const std::filesystem::path& data,
+                                   std::initializer_list<const char*> names) {
   std::vector<std::string> paths;
   for (const char* name : names) paths.push_back((data / name).string());
   return Items("lvInputFiles", paths);
@@ -68,27 +71,28 @@ std::vector<std::string> With(std::vector<std::string> lines, std::initializer_l
 const TFamily kFamilies[] = {
     {"Sort", "Sort Lists",
      [](const std::filesystem::path& d) {
-       return With(InputList(d, {"big.txt"}), {"chkRemoveDuplicates.Checked=True", "chkSameAsInput.Checked=True",
-                                                "txtOutputFileName.Text=''"});
+       return With(InputList(d, {"big.txt"}), {"chkRemoveDuplicates.Checked=True",
+                                               "chkSameAsInput.Checked=True", "txtOutputFileName.Text=''"});
      }},
     {"Merge", "Merge E-Mail Lists",
      [](const std::filesystem::path& d) {
-       return With(InputList(d, {"big.txt"}), {"txtMasterFileName.Text=" + Quoted(d / "master.txt"),
-                                                "txtOutputFileName.Text=" + Quoted(d / "out.txt"),
-                                                "chkSortInputFiles.Checked=True", "chkSortMasterFile.Checked=True"});
+       return With(InputList(d, {"big.txt"}),
+                   {"txtMasterFileName.Text=" + Quoted(d / "master.txt"),
+                    "txtOutputFileName.Text=" + Quoted(d / "out.txt"), "chkSortInputFiles.Checked=True",
+                    "chkSortMasterFile.Checked=True"});
      }},
     {"Remove", "Remove Addresses",
      [](const std::filesystem::path& d) {
-       return With(InputList(d, {"small.txt"}), {"txtMasterFileName.Text=" + Quoted(d / "big.txt"),
-                                                  "txtOutputFileName.Text=" + Quoted(d / "out.txt"),
-                                                  "chkSortInputFiles.Checked=True", "chkSortMasterFile.Checked=True",
-                                                  "txtRejectFileName.Text=" + Quoted(d / "removed.txt")});
+       return With(InputList(d, {"small.txt"}),
+                   {"txtMasterFileName.Text=" + Quoted(d / "big.txt"),
+                    "txtOutputFileName.Text=" + Quoted(d / "out.txt"), "chkSortInputFiles.Checked=True",
+                    "chkSortMasterFile.Checked=True", "txtRejectFileName.Text=" + Quoted(d / "removed.txt")});
      }},
     {"Clean", "Extract And Clean",
      [](const std::filesystem::path& d) {
-       return With(InputList(d, {"big.txt"}), {"txtOutputFileName.Text=" + Quoted(d / "out.txt"),
-                                                "rbExtractMode.Checked=True", "chkSort.Checked=True",
-                                                "chkRemoveDuplicates.Checked=True"});
+       return With(InputList(d, {"big.txt"}),
+                   {"txtOutputFileName.Text=" + Quoted(d / "out.txt"), "rbExtractMode.Checked=True",
+                    "chkSort.Checked=True", "chkRemoveDuplicates.Checked=True"});
      }},
     {"Randomize", "Randomize Lists",
      [](const std::filesystem::path& d) {
@@ -99,13 +103,14 @@ const TFamily kFamilies[] = {
      [](const std::filesystem::path& d) {
        return std::vector<std::string>{"txtInputFileName.Text=" + Quoted(d / "big.txt"),
                                        "txtOutputFileName.Text=" + Quoted(d / "part.txt"),
-                                       "rbNumberOfAddresses.Checked=True", "txtNumberOfAddresses.Text='150000'"};
+                                       "rbNumberOfAddresses.Checked=True",
+                                       "txtNumberOfAddresses.Text='150000'"};
      }},
     {"MiscInPlace", "Misc. Utilities",
      [](const std::filesystem::path& d) {
-       return With(InputList(d, {"big.txt"}), {"chkSameAsInput.Checked=True", "txtOutputFileName.Text=''",
-                                                "rbAddPrefix.Checked=True", "txtPrefix.Text='x-'",
-                                                "chkSort.Checked=True", "chkRemoveDuplicates.Checked=True"});
+       return With(InputList(d, {"big.txt"}),
+                   {"chkSameAsInput.Checked=True", "txtOutputFileName.Text=''", "rbAddPrefix.Checked=True",
+                    "txtPrefix.Text='x-'", "chkSort.Checked=True", "chkRemoveDuplicates.Checked=True"});
      }},
     {"Filter", "Filter Addresses",
      [](const std::filesystem::path& d) {
@@ -141,8 +146,10 @@ const TFiles& StartFiles() {
     big.reserve(kLines * 28);
     for (uint64_t i = 0; i < kLines; ++i)
       big += "user" + std::to_string(i * 7919 % (kLines - 1000)) + "@d" + std::to_string(i % 97) + ".com\r\n";
-    for (uint64_t i = 0; i < kLines / 10; ++i) small += "user" + std::to_string(i * 13 % kLines) + "@d" + std::to_string(i % 97) + ".com\r\n";
-    for (uint64_t i = 0; i < kLines / 4; ++i) master += "user" + std::to_string(i * 3) + "@d" + std::to_string(i % 97) + ".com\r\n";
+    for (uint64_t i = 0; i < kLines / 10; ++i)
+      small += "user" + std::to_string(i * 13 % kLines) + "@d" + std::to_string(i % 97) + ".com\r\n";
+    for (uint64_t i = 0; i < kLines / 4; ++i)
+      master += "user" + std::to_string(i * 3) + "@d" + std::to_string(i % 97) + ".com\r\n";
     result["big.txt"] = std::move(big);
     result["small.txt"] = std::move(small);
     result["master.txt"] = std::move(master);
@@ -209,7 +216,8 @@ class KillTest : public test::TTempDirTest, public ::testing::WithParamInterface
         if (content == before->second || isComplete) continue;
         const auto backup = now.find(ChangeExt(name, ".bak").string());
         EXPECT_TRUE(backup != now.end() && backup->second == before->second)
-            << label << ": " << name << " is neither old nor new and has no backup (" << content.size() << " bytes)";
+            << label << ": " << name << " is neither old nor new and has no backup (" << content.size()
+            << " bytes)";
       } else if (name.ends_with(".bak")) {
         const auto target = start.find(ChangeExt(name, ".txt").string());
         EXPECT_TRUE(isComplete || (target != start.end() && content == target->second))
@@ -218,7 +226,8 @@ class KillTest : public test::TTempDirTest, public ::testing::WithParamInterface
         EXPECT_TRUE(isComplete) << label << ": " << name << " is incomplete (" << content.size() << " bytes)";
       }
     }
-    for (const auto& [name, content] : start) EXPECT_TRUE(now.count(name)) << label << ": " << name << " is gone";
+    for (const auto& [name, content] : start)
+      EXPECT_TRUE(now.count(name)) << label << ": " << name << " is gone";
   }
 };
 
@@ -244,8 +253,9 @@ TEST_P(KillTest, KilledRunLeavesEveryFileOldNewOrRecoverable) {
     kill(pid, SIGKILL);
     const int status = Wait(pid);
     if (status == 1000 + SIGKILL) ++beforeEnd;
-    const std::string label = "kill #" + std::to_string(k) + " after " +
-                              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) + " ms";
+    const std::string label =
+        "kill #" + std::to_string(k) + " after " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) + " ms";
     ExpectRecoverable(complete, label);
     if (HasFailure()) return;
   }
@@ -253,10 +263,14 @@ TEST_P(KillTest, KilledRunLeavesEveryFileOldNewOrRecoverable) {
   EXPECT_GT(beforeEnd, 0) << "no kill landed before the run ended";
 }
 
-void PrintTo(const TFamily& family, std::ostream* out) { *out << family.Name; }
+void PrintTo(const TFamily& family, std::ostream* out) {
+  *out << family.Name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Families, KillTest, ::testing::ValuesIn(kFamilies),
-                         [](const ::testing::TestParamInfo<TFamily>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TFamily>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace brenvik

@@ -27,16 +27,17 @@ TEST_F(ExtensionHostTest, ArgumentsSelectTheLibrary) {
   const std::vector<TCase> cases = {
       {{}, "/opt/brenvik/karue.so"},
       {{"-extdir=/x", "-extname=y.so"}, "/x/y.so"},
-      {{"-extdir=/x/"}, "/x/karue.so"},  // no second "/"
+      {{"-extdir=/x/"}, "/x/karue.so"},                            // no second "/"
       {{"-EXTDIR=/x", "-ExtName=y.so"}, "/opt/brenvik/karue.so"},  // other case: ignored
       {{"-extdir=/a", "-extname=n.so", "-extdir=/b"}, "/b/n.so"},  // the later one wins
-      {{"-extdir="}, "/opt/brenvik/karue.so"},  // never the system's library search
-      {{"-extdir=/x=y"}, "/x=y/karue.so"},  // the text after the first "="
+      {{"-extdir="}, "/opt/brenvik/karue.so"},                     // never the system's library search
+      {{"-extdir=/x=y"}, "/x=y/karue.so"},                         // the text after the first "="
       {{"x-extdir=/q", "--extdir=/q", "-extdir"}, "/opt/brenvik/karue.so"},
       {{"-extname=sub/lib.so"}, "/opt/brenvik/sub/lib.so"},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(TExtensionHost::LibraryPath(c.Arguments, "/opt/brenvik"), c.Path) << testing::PrintToString(c.Arguments);
+    EXPECT_EQ(TExtensionHost::LibraryPath(c.Arguments, "/opt/brenvik"), c.Path)
+        << testing::PrintToString(c.Arguments);
   EXPECT_EQ(TExtensionHost::LibraryPath({}, "/opt/brenvik/"), "/opt/brenvik/karue.so");
 }
 
@@ -44,9 +45,9 @@ TEST_F(ExtensionHostTest, MissingBrokenOrEntrylessLibrariesLeaveTheHostEmpty) {
   std::filesystem::create_directories(Path("junk"));
   test::WriteFile(Path("junk/karue.so"), "this is not a library");
   const std::vector<std::vector<std::string>> arguments = {
-      {},                                                  // nothing beside the (test) program
-      {"-extdir=" + Path("nowhere").string()},             // missing
-      {"-extdir=" + Path("junk").string()},                // does not load
+      {},                                       // nothing beside the (test) program
+      {"-extdir=" + Path("nowhere").string()},  // missing
+      {"-extdir=" + Path("junk").string()},     // does not load
       {"-extdir=" + std::filesystem::path(BRENVIK_NO_ENTRY_PATH).parent_path().string(),
        "-extname=" + std::filesystem::path(BRENVIK_NO_ENTRY_PATH).filename().string()},  // no f1
   };
@@ -132,7 +133,7 @@ TEST_F(ExtensionHostTest, TheEngineReceivesResultsAndLogLines) {
   extension->BeginSource(u"list.txt");
   engine->Karu->ActiveSessions = 2;
   EXPECT_EQ(extension->StartEmailCheck(u"caf\u00e9-no-at,1"), 1);
-  EXPECT_EQ(extension->StartEmailCheck(u""), 1);  // logged only
+  EXPECT_EQ(extension->StartEmailCheck(u""), 1);      // logged only
   EXPECT_EQ(engine->Karu->ActiveSessions.load(), 1);  // one line completed
 
   // Log lines wait in the user-interface thread's queue; nothing blocked on them.

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extension/MultipartFormWriter.h"
 #include "extension/ErrorText.h"
+#include "extension/MultipartFormWriter.h"
 
 namespace brenvik {
 namespace {
@@ -19,13 +19,13 @@ TEST(HttpRequestTextTest, Placeholders) {
   } cases[] = {
       {"{%COLUMN1%}", "alpha"},
       {"a{%COLUMN2%}b{%COLUMN3%}c", "ab cbx@y.testc"},
-      {"[{%COLUMN0%}]", "[]"},            // column 0 does not exist
-      {"[{%COLUMN4%}]", "[]"},            // beyond the line's columns
+      {"[{%COLUMN0%}]", "[]"},                  // column 0 does not exist
+      {"[{%COLUMN4%}]", "[]"},                  // beyond the line's columns
       {"[{%COLUMNx%}][{%COLUMN-1%}]", "[][]"},  // not a number
       {"[{%COLUMN%}]", "[]"},
-      {"a{%COLUMN12", "a{%COLUMN12"},     // unterminated: stays as typed
+      {"a{%COLUMN12", "a{%COLUMN12"},  // unterminated: stays as typed
       {"{%COLUMN1%}{%COLUMN2", "alpha{%COLUMN2"},
-      {"{%column1%}", "{%column1%}"},     // the tag is matched exactly
+      {"{%column1%}", "{%column1%}"},  // the tag is matched exactly
       {"no tags", "no tags"},
   };
   for (const auto& c : cases) EXPECT_EQ(SubstituteColumns(c.text, kColumns), c.expected) << c.text;
@@ -70,9 +70,11 @@ TEST(HttpRequestTextTest, MultipartBody) {
   writer.AddField("q\"n", "");
   EXPECT_EQ(writer.ContentType(), "multipart/form-data; boundary=BOUNDARY");
   EXPECT_EQ(writer.Finish(),
-            "--BOUNDARY\r\nContent-Disposition: form-data; name=\"a\"\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n"
+            "--BOUNDARY\r\nContent-Disposition: form-data; name=\"a\"\r\nContent-Type: text/plain; "
+            "charset=UTF-8\r\n\r\n"
             "1 2\r\n"
-            "--BOUNDARY\r\nContent-Disposition: form-data; name=\"q%22n\"\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n"
+            "--BOUNDARY\r\nContent-Disposition: form-data; name=\"q%22n\"\r\nContent-Type: text/plain; "
+            "charset=UTF-8\r\n\r\n"
             "\r\n--BOUNDARY--\r\n");
   TMultipartFormWriter clash("B1");
   EXPECT_THROW(clash.AddField("a", "xxB1xx"), EKaruExtError);

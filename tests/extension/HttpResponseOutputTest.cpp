@@ -30,11 +30,11 @@ TEST_F(HttpResponseOutputTest, JsonPaths) {
   const struct {
     const char* path;
     const char* expected;
-  } cases[] = {{"a.s", "text"}, {"a.b[0]", "10"},     {"a.b[1].c", "deep"}, {"a.t", "true"},
-               {"a.f", "2.5"},  {"list[0][0]", "x"},  {"a", ""},           {"a.b", ""},
-               {"a.n", ""},     {"a.b[2]", ""},       {"a.missing", ""},   {"a.s.x", ""},
-               {"a.b[x]", ""},  {"", ""}};
-  for (const auto& c : cases) EXPECT_EQ(TResponseExtractor::JsonFieldAt(document, c.path), c.expected) << c.path;
+  } cases[] = {{"a.s", "text"},     {"a.b[0]", "10"}, {"a.b[1].c", "deep"}, {"a.t", "true"}, {"a.f", "2.5"},
+               {"list[0][0]", "x"}, {"a", ""},        {"a.b", ""},          {"a.n", ""},     {"a.b[2]", ""},
+               {"a.missing", ""},   {"a.s.x", ""},    {"a.b[x]", ""},       {"", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TResponseExtractor::JsonFieldAt(document, c.path), c.expected) << c.path;
 }
 
 TEST_F(HttpResponseOutputTest, LogLineQuotesMethodAndUrl) {
@@ -74,10 +74,11 @@ TEST_F(HttpResponseOutputTest, OutputFields) {
   settings.SetOutColumns("1,3");
   settings.ExtractRules = {"JSON:id", "other", "JSON:o", "json:id"};
   EXPECT_EQ(Line(ok, columns), "c1,c3,5,");  // the object gives an empty field; unknown prefixes none
-  EXPECT_EQ(Line(failed, columns), "");       // a failure without the HTTP log writes nothing
+  EXPECT_EQ(Line(failed, columns), "");      // a failure without the HTTP log writes nothing
 
   settings.OutHTTPLog = true;
-  const std::regex logged(R"(c1,c3,ERROR_404,\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z),404,13,,)");
+  const std::regex logged(
+      R"(c1,c3,ERROR_404,\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z),404,13,,)");
   EXPECT_TRUE(std::regex_match(Line(failed, columns), logged)) << Line(failed, columns);
 
   // No columns, no log, one empty extraction: nothing to write.
@@ -108,8 +109,11 @@ TEST_F(HttpResponseOutputTest, SavedBodyNamesAndErrors) {
   const struct {
     const char* type;
     const char* extension;
-  } cases[] = {{"text/html; charset=utf-8", ".html"}, {"text/xml", ".xml"}, {"application/json", ".xml"},
-               {"application/xml", ".txt"},         {"", ".txt"}};
+  } cases[] = {{"text/html; charset=utf-8", ".html"},
+               {"text/xml", ".xml"},
+               {"application/json", ".xml"},
+               {"application/xml", ".txt"},
+               {"", ".txt"}};
   for (const auto& c : cases) EXPECT_EQ(ResponseFileExtension(c.type), c.extension) << c.type;
 
   settings.OutputDir = Path("responses").string();  // without a final "/"

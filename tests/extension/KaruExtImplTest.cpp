@@ -73,7 +73,8 @@ TEST_F(KaruExtImplTest, HostRecordsCrossAsKeyValueText) {
   smtp.HeloType = heloIP;
   smtp.TimeoutCheck = 42;
   smtp.OutFailReason = true;
-  for (IKaruExtSerializable* record : std::initializer_list<IKaruExtSerializable*>{&request, &response, &smtp})
+  for (IKaruExtSerializable* record :
+       std::initializer_list<IKaruExtSerializable*>{&request, &response, &smtp})
     EXPECT_EQ(record->SetExtSettings(ext.Get()), 0);
 
   const TKaruExtHTTPRequest& r = Impl().FHTTPRequest;
@@ -148,9 +149,9 @@ TEST_F(KaruExtImplTest, DomainCheckThatCannotStartIsReportedOnce) {
   EXPECT_EQ(host.Completions[1].Line, "b.test,x,ERROR-3,Invalid DNS server address \"not-an-address\".");
   EXPECT_EQ(host.Completions[2].Line, "bad..name,ERROR-3,Bad domain name.");
   for (const auto& completion : host.Completions) EXPECT_EQ(completion.Code, -3);
-  EXPECT_EQ(host.Errors, (std::vector<std::string>{"Invalid DNS server address \"\".",
-                                                   "Invalid DNS server address \"not-an-address\".",
-                                                   "Bad domain name."}));
+  EXPECT_EQ(host.Errors,
+            (std::vector<std::string>{"Invalid DNS server address \"\".",
+                                      "Invalid DNS server address \"not-an-address\".", "Bad domain name."}));
   EXPECT_TRUE(ext.PumpUntilIdle(std::chrono::milliseconds(0)));
   EXPECT_EQ(host.Completions.size(), 3u);
 }
@@ -174,7 +175,8 @@ TEST_F(KaruExtImplTest, FailReasonKeepsTheReplyOnOneLine) {
 TEST_F(KaruExtImplTest, CheckTimeLimitRule) {
   const std::vector<std::tuple<int32_t, int32_t, int32_t>> cases = {
       // TimeoutCheck, TimeoutConnect, limit
-      {0, 0, 30}, {0, -5, 30}, {0, 1, 11}, {0, 5, 15}, {0, 9, 19}, {0, 10, 20}, {0, 15, 30}, {7, 15, 7}, {-1, 3, 13},
+      {0, 0, 30},  {0, -5, 30}, {0, 1, 11}, {0, 5, 15},  {0, 9, 19},
+      {0, 10, 20}, {0, 15, 30}, {7, 15, 7}, {-1, 3, 13},
   };
   for (const auto& [check, connect, limit] : cases) {
     TKaruExtSMTPRequest settings;

@@ -21,7 +21,10 @@ TEST(SmtpReplyTest, LinesMakeRepliesWithTheCodeOfTheirLastLine) {
   const std::vector<TCase> cases = {
       {{"250 ok"}, 250, 0, "250 ok"},
       {{"354 go ahead"}, 354, 0, "354 go ahead"},
-      {{"250-mx.test", "250-SIZE 1000", "250 8BITMIME"}, 250, 0, "250-mx.test\r\n250-SIZE 1000\r\n250 8BITMIME"},
+      {{"250-mx.test", "250-SIZE 1000", "250 8BITMIME"},
+       250,
+       0,
+       "250-mx.test\r\n250-SIZE 1000\r\n250 8BITMIME"},
       {{"550-5.1.1 no", "550 5.1.1 such user"}, 550, 550, "550-5.1.1 no\r\n550 5.1.1 such user"},
       {{"421"}, 421, 421, "421"},
       {{"hello there"}, 500, 500, "hello there"},  // not a reply: a permanent failure
@@ -32,7 +35,8 @@ TEST(SmtpReplyTest, LinesMakeRepliesWithTheCodeOfTheirLastLine) {
   };
   for (const auto& c : cases) {
     TSmtpReply reply;
-    for (size_t i = 0; i + 1 < c.Lines.size(); ++i) EXPECT_EQ(reply.AddLine(c.Lines[i]), TResult::More) << c.Lines[i];
+    for (size_t i = 0; i + 1 < c.Lines.size(); ++i)
+      EXPECT_EQ(reply.AddLine(c.Lines[i]), TResult::More) << c.Lines[i];
     EXPECT_EQ(reply.AddLine(c.Lines.back()), TResult::Complete) << c.Text;
     EXPECT_EQ(reply.Code(), c.Code) << c.Text;
     EXPECT_EQ(reply.Error(), c.Error) << c.Text;

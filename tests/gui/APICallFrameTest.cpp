@@ -130,7 +130,9 @@ TEST_F(APICallFrameTest, StartCallsTheApiForEveryLine) {
   QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
   QElapsedTimer timer;
   timer.start();
-  const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
+  const auto ended = [&] {
+    return !window_->Running() && window_->StatusLine()->text().startsWith("Process ");
+  };
   while (!ended() && timer.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(ended()) << "the process did not end";
   EXPECT_EQ(window_->StatusLine()->text().toStdString(), "Process completed.");

@@ -35,8 +35,10 @@ class AutoFrameTest : public test::TGuiTest {
     std::unique_ptr<TActionFrameTemplate> sort(
         TFrameCatalogue::Instance().CreateActionFrame("Sort Lists", &engine_, nullptr));
     bool found = false;
-    sort->LoadState(page.TaskFile().Tasks[static_cast<size_t>(index)].SectionId, page.TaskFile().Lines, found);
-    if (!input.isEmpty()) sort->findChild<TListView*>(QStringLiteral("lvInputFiles"))->AppendItem(input, {"N/A"});
+    sort->LoadState(page.TaskFile().Tasks[static_cast<size_t>(index)].SectionId, page.TaskFile().Lines,
+                    found);
+    if (!input.isEmpty())
+      sort->findChild<TListView*>(QStringLiteral("lvInputFiles"))->AppendItem(input, {"N/A"});
     sort->findChild<QCheckBox*>(QStringLiteral("chkSortByDomain"))->setChecked(true);
     sort->findChild<QCheckBox*>(QStringLiteral("chkSameAsInput"))->setChecked(true);
     page.StoreTaskState(index, *sort, description);
@@ -71,10 +73,13 @@ TEST_F(AutoFrameTest, TaskFileWrittenByThePageReadsBackWithTheSameTasksAndStates
   const TLines& lines = reread->TaskFile().Lines;
   const auto section = TStringStore::FindSection(lines, reread->TaskFile().Tasks[1].SectionId);
   ASSERT_TRUE(section.has_value());
-  const TLines sectionLines(lines.begin() + static_cast<long>(*section), lines.begin() + static_cast<long>(TStringStore::SectionEnd(lines, *section)));
-  EXPECT_NE(std::find(sectionLines.begin(), sectionLines.end(), "chkSortByDomain.Checked=True"), sectionLines.end());
-  EXPECT_NE(std::find(sectionLines.begin(), sectionLines.end(), "lvInputFiles.Items[0]='/lists/a.txt'#13#10'N/A'"),
+  const TLines sectionLines(lines.begin() + static_cast<long>(*section),
+                            lines.begin() + static_cast<long>(TStringStore::SectionEnd(lines, *section)));
+  EXPECT_NE(std::find(sectionLines.begin(), sectionLines.end(), "chkSortByDomain.Checked=True"),
             sectionLines.end());
+  EXPECT_NE(
+      std::find(sectionLines.begin(), sectionLines.end(), "lvInputFiles.Items[0]='/lists/a.txt'#13#10'N/A'"),
+      sectionLines.end());
   EXPECT_TRUE(reread->IsStartEnabled());
   reread->SetAllTicks(false);
   EXPECT_FALSE(reread->IsStartEnabled());
@@ -114,9 +119,11 @@ TEST_F(AutoFrameTest, StartRefusesWhenATickedTaskCannotStartAndNamesIt) {
   EXPECT_FALSE(page->Start(nullptr, true, true));
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].title, "Automation");
-  EXPECT_TRUE(prompter_.messages[0].text.startsWith(
-      "Can not perform task \"Sort Lists\" because of not all the required properties where filled properly."));
-  EXPECT_TRUE(prompter_.messages[0].text.contains("Task description: lacks input")) << prompter_.messages[0].text.toStdString();
+  EXPECT_TRUE(
+      prompter_.messages[0].text.startsWith("Can not perform task \"Sort Lists\" because of not all the "
+                                            "required properties where filled properly."));
+  EXPECT_TRUE(prompter_.messages[0].text.contains("Task description: lacks input"))
+      << prompter_.messages[0].text.toStdString();
   EXPECT_EQ(test::ReadFile(Path("a.txt")), "b@x.com\r\na@x.com\r\n") << "nothing runs";
 }
 

@@ -235,13 +235,13 @@ TEST(ReorderListTest, RenumbersWithoutGaps) {
     std::vector<int> after;
   };
   const TCase cases[] = {
-      {{1, 2, 3, 4}, 0, 3, {3, 1, 2, 4}},   // down: the rows between move up
-      {{1, 2, 3, 4}, 3, 1, {2, 3, 4, 1}},   // up: the rows between move down
-      {{1, 2, 3, 4}, 1, 0, {1, 0, 2, 3}},   // removed: the rows above close the gap
-      {{1, 0, 2, 3}, 1, 1, {2, 1, 3, 4}},   // put back: the rows from its place on make room
-      {{1, 0, 2, 3}, 1, 4, {1, 4, 2, 3}},   // put back after the last
-      {{1, 0, 2, 3}, 1, 5, {1, 0, 2, 3}},   // beyond k + 1: unchanged
-      {{1, 2, 3, 4}, 0, 5, {1, 2, 3, 4}},   // a kept row beyond k: unchanged
+      {{1, 2, 3, 4}, 0, 3, {3, 1, 2, 4}},  // down: the rows between move up
+      {{1, 2, 3, 4}, 3, 1, {2, 3, 4, 1}},  // up: the rows between move down
+      {{1, 2, 3, 4}, 1, 0, {1, 0, 2, 3}},  // removed: the rows above close the gap
+      {{1, 0, 2, 3}, 1, 1, {2, 1, 3, 4}},  // put back: the rows from its place on make room
+      {{1, 0, 2, 3}, 1, 4, {1, 4, 2, 3}},  // put back after the last
+      {{1, 0, 2, 3}, 1, 5, {1, 0, 2, 3}},  // beyond k + 1: unchanged
+      {{1, 2, 3, 4}, 0, 5, {1, 2, 3, 4}},  // a kept row beyond k: unchanged
   };
   for (const TCase& c : cases) {
     std::vector<int> positions = c.before;

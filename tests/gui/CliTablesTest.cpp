@@ -17,14 +17,14 @@
 #include "GuiFixture.h"
 #include "engine/MailListUtils.h"
 #include "netverify/VerifyEmailsSettings.h"
+#include "shared/KaruExtHTTPResponse.h"
 #include "ui/ActionFrameTemplate.h"
+#include "ui/FrmVerifyDomainsOptions.h"
 #include "ui/PageCatalogue.h"
 #include "ui/cli/CliArguments.h"
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliPage.h"
 #include "ui/cli/CliPageState.h"
-#include "shared/KaruExtHTTPResponse.h"
-#include "ui/FrmVerifyDomainsOptions.h"
 #include "ui/pages/APICallFrame.h"
 #include "ui/pages/DomainVerifyFrame.h"
 #include "ui/pages/VerifyEmailsFrame.h"
@@ -46,7 +46,8 @@ class CliTablesTest : public test::TGuiTest {
   }
 
   // The page of `command` loaded from the state the command line `args` builds.
-  std::unique_ptr<TActionFrameTemplate> PageAfter(const TCliCommand& command, const std::vector<std::string>& args) {
+  std::unique_ptr<TActionFrameTemplate> PageAfter(const TCliCommand& command,
+                                                  const std::vector<std::string>& args) {
     std::unique_ptr<TActionFrameTemplate> page = CreateCliPage(command, &engine_);
     TCliPageState state = CliStartState(command, PageDefaultLines(*page));
     ApplyCliArguments(command, ParseCliArguments(command, args), state,
@@ -85,11 +86,14 @@ TEST_F(CliTablesTest, TheCheckReportsATableThatDriftedFromItsPage) {
     const char* Expected;
   };
   const std::vector<TCase> cases = {
-      {"missing control", CliTick("gone", "chkNoSuchBox", "x"), "--gone: the page has no persisted control chkNoSuchBox"},
-      {"wrong kind", CliTick("column-tick", "txtSortColumn", "x"), "--column-tick: txtSortColumn is an edit box, not a check box"},
+      {"missing control", CliTick("gone", "chkNoSuchBox", "x"),
+       "--gone: the page has no persisted control chkNoSuchBox"},
+      {"wrong kind", CliTick("column-tick", "txtSortColumn", "x"),
+       "--column-tick: txtSortColumn is an edit box, not a check box"},
       {"implied line", CliText("col", "N", "txtSortColumn", "x", {{"chkSortByColumns", "Checked", "True"}}),
        "--col: the page has no persisted control chkSortByColumns"},
-      {"radio", CliRadio("pick", "x", {{"a", "chkSortByDomain"}, {"b", "rbNone"}}), "--pick: chkSortByDomain is a check box"},
+      {"radio", CliRadio("pick", "x", {{"a", "chkSortByDomain"}, {"b", "rbNone"}}),
+       "--pick: chkSortByDomain is a check box"},
       {"memo entry", WithMemoEntries(CliTick("entry", "chkSortByDomain", "x"), {{"txtSortColumn", "A", "1"}}),
        "--entry: txtSortColumn is an edit box, not a memo"},
   };
@@ -135,7 +139,8 @@ TEST_F(CliTablesTest, PageReadsTheCommandLineStateBack) {
   EXPECT_TRUE(Child<QRadioButton>(*join, "rbTabDelimiter")->isChecked());
   EXPECT_FALSE(Child<QRadioButton>(*join, "rbCommaDelimiter")->isChecked());
 
-  auto misc = PageAfter(Command("misc"), {"--utility", "lines", "--min-fields", "3", "--hash", "sha256", "in.txt"});
+  auto misc =
+      PageAfter(Command("misc"), {"--utility", "lines", "--min-fields", "3", "--hash", "sha256", "in.txt"});
   EXPECT_TRUE(Child<QRadioButton>(*misc, "rbExtractLines")->isChecked());
   EXPECT_EQ(Child<QComboBox>(*misc, "cmbMinFields")->currentText(), "3");
   EXPECT_EQ(Child<QComboBox>(*misc, "cmbHashType")->currentIndex(), 2);
@@ -151,11 +156,14 @@ TEST_F(CliTablesTest, PageReadsTheCommandLineStateBack) {
 
   // One page, two commands: each names its mode.
   EXPECT_TRUE(Child<QRadioButton>(*PageAfter(Command("keep"), {"in.txt"}), "rbKeepAddresses")->isChecked());
-  EXPECT_TRUE(Child<QRadioButton>(*PageAfter(Command("filter"), {"in.txt"}), "rbFilterAddresses")->isChecked());
+  EXPECT_TRUE(
+      Child<QRadioButton>(*PageAfter(Command("filter"), {"in.txt"}), "rbFilterAddresses")->isChecked());
 
   // Counting starts over all domains; naming a domain restricts it.
   EXPECT_FALSE(Child<QCheckBox>(*PageAfter(Command("count"), {"in.txt"}), "chkFilterCount")->isChecked());
-  EXPECT_TRUE(Child<QCheckBox>(*PageAfter(Command("count"), {"--domain", "x.com", "in.txt"}), "chkFilterCount")->isChecked());
+  EXPECT_TRUE(
+      Child<QCheckBox>(*PageAfter(Command("count"), {"--domain", "x.com", "in.txt"}), "chkFilterCount")
+          ->isChecked());
 
   // NAME=VALUE splits at the first "=" into the item and its sub-item.
   auto api = PageAfter(Command("call-api"), {"--param", "q=a=b", "--method", "post", "in.txt"});
@@ -168,8 +176,8 @@ TEST_F(CliTablesTest, PageReadsTheCommandLineStateBack) {
 
 // Extraction rules keep the command line's order across both kinds, as the engine reads them.
 TEST_F(CliTablesTest, CallApiExtractionRulesReachTheEngine) {
-  auto page = PageAfter(Command("call-api"),
-                        {"--extract-json", "data.id", "--extract-xml", "//item/@id", "--extract-json", "ok", "in.txt"});
+  auto page = PageAfter(Command("call-api"), {"--extract-json", "data.id", "--extract-xml", "//item/@id",
+                                              "--extract-json", "ok", "in.txt"});
   TKaruExtHTTPResponse response;
   dynamic_cast<TAPICallFrame&>(*page).FillResponse(response);
   EXPECT_EQ(response.ExtractRules, (TLineList{"JSON:data.id", "XML://item/@id", "JSON:ok"}));
@@ -189,8 +197,10 @@ TEST_F(CliTablesTest, VerifyDomainsDnsKeepsTheOtherAdditionalOptions) {
   EXPECT_TRUE(text.contains(QStringLiteral("DNSRetries="))) << text.toStdString();
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--set", "scOptions.Text=DNSTimeout=9\nConnectPort=2525\nCustomDNS=0", "--dns", "127.0.0.7", "in.txt"},
-        std::vector<std::string>{"--dns", "127.0.0.7", "--set", "scOptions.Text=DNSTimeout=9\r\nConnectPort=2525", "in.txt"}}) {
+       {std::vector<std::string>{"--set", "scOptions.Text=DNSTimeout=9\nConnectPort=2525\nCustomDNS=0",
+                                 "--dns", "127.0.0.7", "in.txt"},
+        std::vector<std::string>{"--dns", "127.0.0.7", "--set",
+                                 "scOptions.Text=DNSTimeout=9\r\nConnectPort=2525", "in.txt"}}) {
     auto page = PageAfter(Command("verify-domains"), args);
     const TVerifyDomainsOptionValues set = dynamic_cast<TDomainVerifyFrame&>(*page).OptionValues();
     EXPECT_TRUE(set.CustomDNS) << args[1];
@@ -203,11 +213,28 @@ TEST_F(CliTablesTest, VerifyDomainsDnsKeepsTheOtherAdditionalOptions) {
 // What the Verify Emails page hands the engine after a command line: repeatable lists keep
 // their order, a proxy switches proxies on, the greeting radio and its domains arrive together.
 TEST_F(CliTablesTest, VerifyEmailsOptionsReachTheEngineSettings) {
-  auto page = PageAfter(Command("verify-emails"),
-                        {"--dns", "127.0.0.5", "--dns", "127.0.0.6", "--from", "a@from.test", "--from", "b@from.test:hi.test",
-                         "--greeting", "ehlo-custom", "--greeting-domain", "one.test", "--greeting-domain", "two.test",
-                         "--proxy", "127.0.0.9:1080:u:p", "--sessions", "4", "--connect-timeout", "7", "--fail-reason",
-                         "in.txt"});
+  auto page = PageAfter(Command("verify-emails"), {"--dns",
+                                                   "127.0.0.5",
+                                                   "--dns",
+                                                   "127.0.0.6",
+                                                   "--from",
+                                                   "a@from.test",
+                                                   "--from",
+                                                   "b@from.test:hi.test",
+                                                   "--greeting",
+                                                   "ehlo-custom",
+                                                   "--greeting-domain",
+                                                   "one.test",
+                                                   "--greeting-domain",
+                                                   "two.test",
+                                                   "--proxy",
+                                                   "127.0.0.9:1080:u:p",
+                                                   "--sessions",
+                                                   "4",
+                                                   "--connect-timeout",
+                                                   "7",
+                                                   "--fail-reason",
+                                                   "in.txt"});
   TVerifyEmailsSettings settings;
   dynamic_cast<TVerifyEmailsFrame&>(*page).FillSettings(settings);
   EXPECT_EQ(settings.DNSServers, (TLineList{"127.0.0.5", "127.0.0.6"}));
@@ -226,14 +253,15 @@ TEST_F(CliTablesTest, VerifyEmailsOptionsReachTheEngineSettings) {
   dynamic_cast<TVerifyEmailsFrame&>(*PageAfter(Command("verify-emails"), {"in.txt"})).FillSettings(direct);
   EXPECT_TRUE(direct.SocksProxies.empty());
   EXPECT_EQ(direct.HeloType, heloLocalDomain);
-  EXPECT_FALSE(direct.CatchAllCheck || direct.RetryTemporary || direct.LimitPerMX || direct.ContinuePrevious ||
-               direct.ShowRate || direct.SelfCheck);
+  EXPECT_FALSE(direct.CatchAllCheck || direct.RetryTemporary || direct.LimitPerMX ||
+               direct.ContinuePrevious || direct.ShowRate || direct.SelfCheck);
 
   // The large-list switches: a number switches its option on.
   TVerifyEmailsSettings large;
   dynamic_cast<TVerifyEmailsFrame&>(
-      *PageAfter(Command("verify-emails"), {"--catch-all", "--retry-delay", "2", "--per-mx", "3", "--block-reply",
-                                            "spamhaus", "--continue", "--port-check-host", "127.0.0.9:2525", "in.txt"}))
+      *PageAfter(Command("verify-emails"),
+                 {"--catch-all", "--retry-delay", "2", "--per-mx", "3", "--block-reply", "spamhaus",
+                  "--continue", "--port-check-host", "127.0.0.9:2525", "in.txt"}))
       .FillSettings(large);
   EXPECT_TRUE(large.CatchAllCheck && large.RetryTemporary && large.LimitPerMX && large.ContinuePrevious &&
               large.SelfCheck);

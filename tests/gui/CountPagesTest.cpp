@@ -62,11 +62,13 @@ class CountPagesTest : public test::TMainWindowTest {
 
 TEST_F(CountPagesTest, CountAddressesFillsTheTableHeadingAndLineCounts) {
   ASSERT_TRUE(window_->SelectAction("Count Addresses"));
-  AddInput("list.txt", "a@Example.com\r\nb@gmail.com\r\nno address\r\nc@example.COM\r\nd@gmail.com\r\ne@aol.com");
+  AddInput("list.txt",
+           "a@Example.com\r\nb@gmail.com\r\nno address\r\nc@example.COM\r\nd@gmail.com\r\ne@aol.com");
   Find<QCheckBox>("chkFilterCount")->setChecked(false);
   Find<QCheckBox>("chkSortByNumber")->setChecked(true);
   EXPECT_EQ(RunToEnd(), "Process completed.");
-  EXPECT_EQ(TableRows(), (std::vector<std::string>{"Example.com|2|40.00%", "gmail.com|2|40.00%", "aol.com|1|20.00%"}));
+  EXPECT_EQ(TableRows(),
+            (std::vector<std::string>{"Example.com|2|40.00%", "gmail.com|2|40.00%", "aol.com|1|20.00%"}));
   EXPECT_EQ(Text("lblTotal").toStdString(), " Total: 5 addresses in 3 domains");
   EXPECT_EQ(Text("lblNoAt").toStdString(), "1");
   EXPECT_EQ(Text("lblTooLong").toStdString(), "0");
@@ -138,7 +140,8 @@ std::shared_ptr<TCountResults> SampleResults() {
   results->AddressMode = true;
   const char* providers[] = {"gmail.com", "yahoo.com", "hotmail.com", "aol.com", "outlook.com"};
   for (int i = 0; i < 25; ++i) {
-    const uint64_t count = i < 5 ? 5000 - 700 * static_cast<uint64_t>(i) : 400 - 12 * static_cast<uint64_t>(i);
+    const uint64_t count =
+        i < 5 ? 5000 - 700 * static_cast<uint64_t>(i) : 400 - 12 * static_cast<uint64_t>(i);
     results->Counts.push_back(count);
     results->Total += count;
   }
@@ -160,7 +163,8 @@ TEST_F(CountPagesTest, ResultsWindowShowsTheTableAndAChartOfTheLargestDomains) {
   EXPECT_EQ(bars[0].Count, 5000u);
   EXPECT_EQ(bars[20].Label, "All others");
   // The five smallest domains make up "All others".
-  EXPECT_EQ(bars[20].Count, (400 - 12 * 20) + (400 - 12 * 21) + (400 - 12 * 22) + (400 - 12 * 23) + (400 - 12 * 24));
+  EXPECT_EQ(bars[20].Count,
+            (400 - 12 * 20) + (400 - 12 * 21) + (400 - 12 * 22) + (400 - 12 * 23) + (400 - 12 * 24));
 
   TFrmCount window(results);
   window.show();
@@ -168,7 +172,8 @@ TEST_F(CountPagesTest, ResultsWindowShowsTheTableAndAChartOfTheLargestDomains) {
   EXPECT_EQ(window.windowTitle().toStdString(), "Count Results");
   auto* heading = window.findChild<QLabel*>("lblTotal");
   ASSERT_NE(heading, nullptr);
-  EXPECT_EQ(heading->text().toStdString(), " Total: " + FormatCount(results->Total) + " addresses in 25 domains");
+  EXPECT_EQ(heading->text().toStdString(),
+            " Total: " + FormatCount(results->Total) + " addresses in 25 domains");
   EXPECT_EQ(window.findChild<QTableView*>("lvResults")->model()->rowCount(), 25);
   auto* series = qobject_cast<QHorizontalBarSeries*>(window.ChartView()->chart()->series().value(0));
   ASSERT_NE(series, nullptr);

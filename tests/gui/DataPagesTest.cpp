@@ -85,7 +85,8 @@ TEST_F(DataPagesTest, AppendDataByTextSortsSkipsHeadersAndKeepsUnmatchedLines) {
   SetPath("txtAppendFileName", Path("append.txt"));
   SetPath("txtOutputFileName", Path("out.txt"));
   SetPath("txtNotMatchedFileName", Path("unmatched.txt"));
-  for (const char* box : {"chkSortInputFile", "chkSkipInputHeader", "chkSortAppendFile", "chkSkipAppendHeader"})
+  for (const char* box :
+       {"chkSortInputFile", "chkSkipInputHeader", "chkSortAppendFile", "chkSkipAppendHeader"})
     Check(box);
   Choose("cmbInputField", 1);
   Choose("cmbAppendField", 0);
@@ -94,7 +95,8 @@ TEST_F(DataPagesTest, AppendDataByTextSortsSkipsHeadersAndKeepsUnmatchedLines) {
   Check("rbCharDelimiter");
   SetText("txtDelimiter", ";");
   EXPECT_EQ(RunToEnd(), "Process completed.");
-  EXPECT_EQ(ReadFile(Path("out.txt")), "alice;DE;Germany\r\ncarol;FR;France\r\nbob;US;United States\r\ndave;XX\r\n");
+  EXPECT_EQ(ReadFile(Path("out.txt")),
+            "alice;DE;Germany\r\ncarol;FR;France\r\nbob;US;United States\r\ndave;XX\r\n");
   EXPECT_EQ(ReadFile(Path("unmatched.txt")), "dave,XX\r\n");
   // Both lists were sorted in place by their key, headers kept on top.
   EXPECT_EQ(ReadFile(Path("in.txt")), "Name,Code\r\nalice,DE\r\ncarol,FR\r\nbob,US\r\ndave,XX\r\n");
@@ -117,7 +119,8 @@ TEST_F(DataPagesTest, AppendDataByIPRangeFindsTheRangeHoldingEachAddress) {
             "b@x.example,10.0.0.255\r\n"
             "d@x.example,172.16.0.1\r\n"
             "e@x.example,not-an-ip\r\n");
-  WriteFile(Path("ranges.txt"), "from,to,where\r\n192.168.0.0,192.168.255.255,LAN\r\n10.0.0.0,10.0.0.255,TEN\r\n");
+  WriteFile(Path("ranges.txt"),
+            "from,to,where\r\n192.168.0.0,192.168.255.255,LAN\r\n10.0.0.0,10.0.0.255,TEN\r\n");
   SetPath("txtInputFileName", Path("in.txt"));
   SetPath("txtAppendFileName", Path("ranges.txt"));
   SetPath("txtOutputFileName", Path("out.txt"));

@@ -206,7 +206,8 @@ TEST_F(DomainVerifyFrameTest, OptionsDialogKeepsItsValuesOnlyWithOK) {
       auto* button = qobject_cast<QAbstractButton*>(widget);
       auto* label = qobject_cast<QLabel*>(widget);
       if (!widget->isVisible() || (!button && !label)) continue;
-      const int needed = button ? button->sizeHint().width() : label->fontMetrics().horizontalAdvance(label->text());
+      const int needed =
+          button ? button->sizeHint().width() : label->fontMetrics().horizontalAdvance(label->text());
       EXPECT_GE(widget->width(), needed) << widget->objectName().toStdString();
     }
   }

@@ -78,7 +78,8 @@ TEST_F(FilterFrameTest, FirstShowLoadsReferenceFilesAndControlsFollowTheMode) {
 
   auto* whole = Find<QCheckBox>("chkFilterInWholeLines");
   auto* fields = Find<QCheckBox>("chkFilterInFields");
-  EXPECT_FALSE(whole->isEnabled() || fields->isEnabled() || Find<QLineEdit>("txtFilterInFields")->isEnabled());
+  EXPECT_FALSE(whole->isEnabled() || fields->isEnabled() ||
+               Find<QLineEdit>("txtFilterInFields")->isEnabled());
   Click("chkMultiColumnSupport");
   EXPECT_TRUE(whole->isEnabled() && fields->isEnabled() && append->isEnabled());
   whole->setChecked(true);

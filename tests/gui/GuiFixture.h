@@ -24,18 +24,19 @@ class TScriptedPrompter : public IPrompter {
     QString text;
   };
 
-  std::vector<TShown> messages;   // every Message, in order
-  std::vector<TShown> questions;  // every Question, in order
-  std::deque<TAnswer> answers;    // answers of the next questions
-  std::deque<QString> fileNames;  // results of the next Open/Save/Directory dialogs ("" = cancel)
+  std::vector<TShown> messages;       // every Message, in order
+  std::vector<TShown> questions;      // every Question, in order
+  std::deque<TAnswer> answers;        // answers of the next questions
+  std::deque<QString> fileNames;      // results of the next Open/Save/Directory dialogs ("" = cancel)
   std::deque<QStringList> fileLists;  // results of the next OpenFileNames dialogs
-  QStringList opened;             // paths given to OpenWithDesktop
+  QStringList opened;                 // paths given to OpenWithDesktop
   bool openSucceeds = true;
 
   void Message(QWidget*, TKind kind, const QString& title, const QString& text) override {
     messages.push_back({kind, title, text});
   }
-  TAnswer Question(QWidget*, TKind kind, const QString& title, const QString& text, bool withCancel) override {
+  TAnswer Question(QWidget*, TKind kind, const QString& title, const QString& text,
+                   bool withCancel) override {
     questions.push_back({kind, title, text});
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text.toStdString();
@@ -45,7 +46,9 @@ class TScriptedPrompter : public IPrompter {
     answers.pop_front();
     return answer;
   }
-  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return NextName(); }
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return NextName();
+  }
   QStringList OpenFileNames(QWidget*, const QString&, const QString&, const QString&) override {
     if (fileLists.empty()) {
       ADD_FAILURE() << "unexpected file selection";
@@ -58,7 +61,9 @@ class TScriptedPrompter : public IPrompter {
   QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
     return NextName();
   }
-  QString DirectoryName(QWidget*, const QString&, const QString&, const QString&) override { return NextName(); }
+  QString DirectoryName(QWidget*, const QString&, const QString&, const QString&) override {
+    return NextName();
+  }
   bool OpenWithDesktop(const QString& path) override {
     opened << path;
     return openSucceeds;

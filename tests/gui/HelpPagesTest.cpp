@@ -48,7 +48,8 @@ QString Caption(QString text) {
   text = text.simplified();
   // Counters such as "0/0 tasks" show numbers that change; the words after them are the caption.
   text.remove(QRegularExpression(QStringLiteral("^\\d+/\\d+ ")));
-  while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' ')))
+  while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('.')) ||
+         text.endsWith(QLatin1Char(' ')))
     text.chop(1);
   return text;
 }
@@ -94,11 +95,14 @@ TEST_F(HelpPagesTest, EveryCataloguePageHasAHelpPageExplainingEveryOptionCaption
     const std::filesystem::path file = kHelpDir / HelpFileName(frameClass);
     SCOPED_TRACE(frameClass.ActionTitle + " -> " + file.filename().string());
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "no help page";
-    const QString help = std::filesystem::is_regular_file(file) ? VisibleText(test::ReadFile(file)) : QString();
-    std::unique_ptr<TActionFrameTemplate> page(catalogue.CreateActionFrame(frameClass.ActionTitle, &engine_, nullptr));
+    const QString help =
+        std::filesystem::is_regular_file(file) ? VisibleText(test::ReadFile(file)) : QString();
+    std::unique_ptr<TActionFrameTemplate> page(
+        catalogue.CreateActionFrame(frameClass.ActionTitle, &engine_, nullptr));
     ASSERT_NE(page, nullptr);
     for (const QString& caption : OptionCaptions(*page))
-      EXPECT_TRUE(help.contains(caption)) << "caption missing from the help page: \"" << caption.toStdString() << "\"";
+      EXPECT_TRUE(help.contains(caption))
+          << "caption missing from the help page: \"" << caption.toStdString() << "\"";
   }
 }
 
@@ -107,9 +111,11 @@ TEST_F(HelpPagesTest, OptionsDialogHelpExplainsEveryOptionCaption) {
   TFrmOptions dialog(state, Path("settings.txt"));
   const QString help = VisibleText(test::ReadFile(kHelpDir / "HTMLPage6.htm"));
   const QStringList captions = OptionCaptions(dialog);
-  ASSERT_TRUE(captions.contains(QStringLiteral("Auto Detect"))) << captions.join(QStringLiteral(" | ")).toStdString();
+  ASSERT_TRUE(captions.contains(QStringLiteral("Auto Detect")))
+      << captions.join(QStringLiteral(" | ")).toStdString();
   for (const QString& caption : captions)
-    EXPECT_TRUE(help.contains(caption)) << "caption missing from the help page: \"" << caption.toStdString() << "\"";
+    EXPECT_TRUE(help.contains(caption))
+        << "caption missing from the help page: \"" << caption.toStdString() << "\"";
 }
 
 TEST_F(HelpPagesTest, IndexLinksEveryHelpPageAndEveryLinkResolves) {
@@ -146,14 +152,16 @@ TEST_F(HelpKeyTest, F1AndHelpTopicsOpenTheHelpOfThePageOnScreen) {
   ASSERT_TRUE(window_->SelectAction("Sort Lists"));
   QTest::keyClick(window_.get(), Qt::Key_F1);
   ASSERT_FALSE(prompter_.opened.isEmpty());
-  EXPECT_TRUE(prompter_.opened.back().endsWith(QStringLiteral("/help/HTMLPage20.htm"))) << prompter_.opened.back().toStdString();
+  EXPECT_TRUE(prompter_.opened.back().endsWith(QStringLiteral("/help/HTMLPage20.htm")))
+      << prompter_.opened.back().toStdString();
   ASSERT_TRUE(window_->SelectAction("Join Lists"));
   QAction* topics = nullptr;
   for (QAction* action : window_->findChildren<QAction*>())
     if (action->text() == QStringLiteral("Help Topics")) topics = action;
   ASSERT_NE(topics, nullptr);
   topics->trigger();
-  EXPECT_TRUE(prompter_.opened.back().endsWith(QStringLiteral("/help/join-lists.htm"))) << prompter_.opened.back().toStdString();
+  EXPECT_TRUE(prompter_.opened.back().endsWith(QStringLiteral("/help/join-lists.htm")))
+      << prompter_.opened.back().toStdString();
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(ListProducerPagesTest, SeedAddressesEditsItsSeedListAndInsertsTheSeeds) {
   EXPECT_TRUE(RefusedStart().contains("'x1' is not a valid integer value."));
   SetText("txtSeedNumber", "1");
   EXPECT_EQ(RunToEnd(), "Process completed.");
-  EXPECT_EQ(ReadFile(Path("out.txt")), "l1\r\ns1@x.com\r\nl2\r\ns2@x.com\r\nl3\r\ns1@x.com\r\nl4\r\ns2@x.com\r\n");
+  EXPECT_EQ(ReadFile(Path("out.txt")),
+            "l1\r\ns1@x.com\r\nl2\r\ns2@x.com\r\nl3\r\ns1@x.com\r\nl4\r\ns2@x.com\r\n");
 }
 
 TEST_F(ListProducerPagesTest, BuildListLoadsDomainsAndWritesTheNameColumn) {
@@ -138,7 +139,8 @@ TEST_F(ListProducerPagesTest, BuildListLoadsDomainsAndWritesTheNameColumn) {
   Find<QCheckBox>("chkSplit")->setChecked(false);
   Find<QCheckBox>("chkOutputColumn1")->setChecked(true);
   EXPECT_EQ(RunToEnd(), "Process completed.");
-  EXPECT_EQ(ReadFile(Path("out.txt")), "ann@a.com,Ann\r\nann@b.com,Ann\r\nbob@a.com,bob\r\nbob@b.com,bob\r\n");
+  EXPECT_EQ(ReadFile(Path("out.txt")),
+            "ann@a.com,Ann\r\nann@b.com,Ann\r\nbob@a.com,bob\r\nbob@b.com,bob\r\n");
 }
 
 }  // namespace

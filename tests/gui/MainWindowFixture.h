@@ -70,7 +70,9 @@ class TMainWindowTest : public TGuiTest {
     QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
     QElapsedTimer timer;
     timer.start();
-    const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
+    const auto ended = [&] {
+      return !window_->Running() && window_->StatusLine()->text().startsWith("Process ");
+    };
     while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ended()) << "the process did not end";
     QApplication::processEvents();

@@ -114,12 +114,14 @@ TEST_F(MainWindowTest, SortListsRunsFromThePageAndReportsCompletion) {
 
 TEST_F(MainWindowTest, StopEndsTheSortAndLeavesTheInputIntact) {
   std::string content;
-  for (int64_t i = 400000; i > 0; --i) content += "user" + std::to_string(i * 7919 % 1000003) + "@example.com\r\n";
+  for (int64_t i = 400000; i > 0; --i)
+    content += "user" + std::to_string(i * 7919 % 1000003) + "@example.com\r\n";
   const auto input = Path("big.txt");
   WriteFile(input, content);
 
   // Small runs make the sort long enough to be stopped in the middle.
-  SaveTextLinesPrivately(settings_, {"[FrmOptions]", "chkAutoMem.Checked=False", "txtMergeMaxLines.Text='1000'"});
+  SaveTextLinesPrivately(settings_,
+                         {"[FrmOptions]", "chkAutoMem.Checked=False", "txtMergeMaxLines.Text='1000'"});
   TMainForm& window = OpenWindow();
   ASSERT_TRUE(window.SelectAction("Sort Lists"));
   AddInputs({QString::fromStdString(input.string())});
@@ -208,7 +210,8 @@ class ListEditingTest : public test::TGuiTest {
 
 TEST_F(ListEditingTest, AddingOrEditingToADuplicateNameIsRefused) {
   TMailListUtils engine;
-  std::unique_ptr<TActionFrameTemplate> page(TFrameCatalogue::Instance().CreateActionFrame("Sort Lists", &engine, nullptr));
+  std::unique_ptr<TActionFrameTemplate> page(
+      TFrameCatalogue::Instance().CreateActionFrame("Sort Lists", &engine, nullptr));
   bool found = false;
   page->LoadState("SortFrame", {}, found);
   auto* list = page->findChild<TListView*>("lvInputFiles");

@@ -28,7 +28,9 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-QString QPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString QPath(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
 
 class MergeRemoveFramesTest : public test::TGuiTest {
  protected:
@@ -63,11 +65,14 @@ class MergeRemoveFramesTest : public test::TGuiTest {
     QTest::mouseClick(window_->StartButton(), Qt::LeftButton);
     QElapsedTimer timer;
     timer.start();
-    const auto ended = [&] { return !window_->Running() && window_->StatusLine()->text().startsWith("Process "); };
+    const auto ended = [&] {
+      return !window_->Running() && window_->StatusLine()->text().startsWith("Process ");
+    };
     while (!ended() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(ended()) << "the process did not end";
     QApplication::processEvents();
-    EXPECT_TRUE(window_->StatusLine()->text().startsWith("Process completed.")) << window_->StatusLine()->text().toStdString();
+    EXPECT_TRUE(window_->StatusLine()->text().startsWith("Process completed."))
+        << window_->StatusLine()->text().toStdString();
   }
 
   std::unique_ptr<TMainForm> window_;

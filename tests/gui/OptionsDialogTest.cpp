@@ -32,7 +32,9 @@ using TAnswer = IPrompter::TAnswer;
 
 constexpr uint64_t k768MiB = uint64_t{768} << 20;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 class OptionsDialogTest : public test::TGuiTest {
  protected:
@@ -123,7 +125,8 @@ TEST_F(OptionsDialogTest, EveryOptionControlExistsWithItsKindInItsGroup) {
   EXPECT_EQ(TFrmOptions::PersistedControls().size(), std::size(kControls));
   EXPECT_FALSE(Check(dialog, "chkQuickSort")->isVisibleTo(&dialog));
   EXPECT_FALSE(Check(dialog, "chkQuickSort")->isEnabled());
-  EXPECT_EQ(Find<QLabel>(dialog, "lblMaxAddrSizeInfo")->text(), "Maximum line length must not exceed 2048 chars.");
+  EXPECT_EQ(Find<QLabel>(dialog, "lblMaxAddrSizeInfo")->text(),
+            "Maximum line length must not exceed 2048 chars.");
 }
 
 TEST_F(OptionsDialogTest, ShowsTheDefaultsAndEveryTextFitsItsControl) {
@@ -278,7 +281,8 @@ struct TTempAnswer {
 };
 
 TEST_F(OptionsDialogTest, AMissingTempDirectoryIsCreatedOnlyWhenTheUserSaysYes) {
-  const TTempAnswer cases[] = {{TAnswer::Cancel, false, false}, {TAnswer::No, true, false}, {TAnswer::Yes, true, true}};
+  const TTempAnswer cases[] = {
+      {TAnswer::Cancel, false, false}, {TAnswer::No, true, false}, {TAnswer::Yes, true, true}};
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(++round);
@@ -403,13 +407,33 @@ TEST_F(OptionsDialogTest, TheMainWindowEditsTheOptionsTheEngineReads) {
 }
 
 TEST_F(OptionsDialogTest, TheIconsAreCompiledIn) {
-  const char* names[] = {"IDI_FIND_IN_BOOK",   "IDI_DOMAIN_SEARCH",   "IDI_IP_SEARCH",   "IDI_MERGE_LISTS",
-                         "IDI_DEL_ADDR_BOOK",  "IDI_FILTER_ADDR_BOOK", "IDI_COMPOSE_MAIL", "IDI_SEPARATE_LISTS",
-                         "IDI_SYRINGE_ADDR_BOOK", "IDI_CALCULATOR",   "IDI_SPLIT_DOCUMENT", "IDI_JOIN_LISTS",
-                         "IDI_PENKNIFE",       "IDI_DICE",            "IDI_SORT_LIST",   "IDI_TOOLBOX",
-                         "IDI_EARTH_DOMAINS",  "IDI_EMAIL_CHECK",     "IDI_DATA_APPEND", "IDI_CORRELATED_DATA",
-                         "IDI_CLOUD_CALL",     "IDI_CONTROL_PANEL",   "IDI_TEXT_DOC",    "IDI_OPTIONS",
-                         "IDI_VIEW_FILE",      "IDI_INFORMATION",     "IDI_HELP"};
+  const char* names[] = {"IDI_FIND_IN_BOOK",
+                         "IDI_DOMAIN_SEARCH",
+                         "IDI_IP_SEARCH",
+                         "IDI_MERGE_LISTS",
+                         "IDI_DEL_ADDR_BOOK",
+                         "IDI_FILTER_ADDR_BOOK",
+                         "IDI_COMPOSE_MAIL",
+                         "IDI_SEPARATE_LISTS",
+                         "IDI_SYRINGE_ADDR_BOOK",
+                         "IDI_CALCULATOR",
+                         "IDI_SPLIT_DOCUMENT",
+                         "IDI_JOIN_LISTS",
+                         "IDI_PENKNIFE",
+                         "IDI_DICE",
+                         "IDI_SORT_LIST",
+                         "IDI_TOOLBOX",
+                         "IDI_EARTH_DOMAINS",
+                         "IDI_EMAIL_CHECK",
+                         "IDI_DATA_APPEND",
+                         "IDI_CORRELATED_DATA",
+                         "IDI_CLOUD_CALL",
+                         "IDI_CONTROL_PANEL",
+                         "IDI_TEXT_DOC",
+                         "IDI_OPTIONS",
+                         "IDI_VIEW_FILE",
+                         "IDI_INFORMATION",
+                         "IDI_HELP"};
   RegisterIcons();
   const QImage fallback(QStringLiteral(":/icons/IDI_TEXT_DOC.png"));
   for (const char* name : names) {
@@ -425,7 +449,8 @@ TEST_F(OptionsDialogTest, TheIconsAreCompiledIn) {
   const auto picture = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
   EXPECT_EQ(picture(ProgramIcon(QStringLiteral("IDI_NO_SUCH_ICON"))),
             picture(QIcon(QStringLiteral(":/icons/IDI_TEXT_DOC.png"))));
-  EXPECT_NE(picture(ProgramIcon(QStringLiteral("IDI_DICE"))), picture(QIcon(QStringLiteral(":/icons/IDI_TEXT_DOC.png"))));
+  EXPECT_NE(picture(ProgramIcon(QStringLiteral("IDI_DICE"))),
+            picture(QIcon(QStringLiteral(":/icons/IDI_TEXT_DOC.png"))));
 
   // The tool strip and the title strip show theirs.
   TMainForm window(settings_);

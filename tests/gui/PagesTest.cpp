@@ -80,7 +80,8 @@ class PagesTest : public test::TGuiTest {
         break;
       }
       case TControlKind::ListView:
-        static_cast<TListView*>(widget)->AppendItem(QString::fromStdString("/lists/" + name + ".txt"), {"N/A"});
+        static_cast<TListView*>(widget)->AppendItem(QString::fromStdString("/lists/" + name + ".txt"),
+                                                    {"N/A"});
         break;
       case TControlKind::PageControl: {
         auto* tabs = static_cast<QTabWidget*>(widget);

@@ -104,7 +104,8 @@ class TFormReader {
         const QString name = xml.attributes().value("name").toString();
         const QString kind = xml.attributes().value("class").toString();
         ReadElement(xml, name, kind);
-      } else if ((tag == QLatin1String("property") || tag == QLatin1String("attribute")) && !widget.isEmpty()) {
+      } else if ((tag == QLatin1String("property") || tag == QLatin1String("attribute")) &&
+                 !widget.isEmpty()) {
         AddString(xml, widget, widgetClass, xml.attributes().value("name").toString());
       } else if (tag == QLatin1String("column") && !widget.isEmpty()) {
         ReadNested(xml, widget, QStringLiteral("header%1").arg(columns++));
@@ -116,12 +117,14 @@ class TFormReader {
       }
     }
   }
-  void AddString(QXmlStreamReader& xml, const QString& widget, const QString& widgetClass, const QString& property) {
+  void AddString(QXmlStreamReader& xml, const QString& widget, const QString& widgetClass,
+                 const QString& property) {
     while (xml.readNextStartElement()) {
       if (xml.name() == QLatin1String("string")) {
         const bool noTranslation = xml.attributes().value("notr") == QLatin1String("true");
         const QString text = xml.readElementText();
-        if (!noTranslation && IsCaption(widgetClass, property, text)) Texts.push_back({widget + '.' + property, text});
+        if (!noTranslation && IsCaption(widgetClass, property, text))
+          Texts.push_back({widget + '.' + property, text});
       } else {
         xml.skipCurrentElement();
       }
@@ -160,7 +163,8 @@ class RussianUiTest : public test::TGuiTest {
     QHash<QString, QString> table;
     const auto text = LanguagePackage().Resource(resourceName.toStdString());
     if (!text) return table;
-    for (const QString& line : QString::fromStdString(*text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromStdString(*text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
       const auto equals = line.indexOf('=');
       if (equals > 0) table.insert(line.left(equals), line.mid(equals + 1));
     }
@@ -216,7 +220,8 @@ class RussianUiTest : public test::TGuiTest {
   static void ExpectRussianNow(QWidget& window, const std::string& where, const QStringList& dataControls) {
     EXPECT_EQ(EnglishTexts(window, dataControls).join(QStringLiteral("; ")).toStdString(), "") << where;
     for (QLabel* label : window.findChildren<QLabel*>())
-      EXPECT_FALSE(label->text().contains(QStringLiteral("%d"))) << where << ": " << label->objectName().toStdString();
+      EXPECT_FALSE(label->text().contains(QStringLiteral("%d")))
+          << where << ": " << label->objectName().toStdString();
     test::ExpectTextsFit(window, where);
   }
   // Selects the tabs that hold `tabs`, so that it is shown when its window is.
@@ -288,7 +293,8 @@ TEST_F(RussianUiTest, EveryTextOfEveryFormHasARussianEntry) {
       if (!kSameInRussian.contains(text.English)) {
         EXPECT_NE(*found, text.English) << text.Key.toStdString() << " is not translated";
       }
-      EXPECT_EQ(found->count(QStringLiteral("%d")), text.English.count(QStringLiteral("%d"))) << text.Key.toStdString();
+      EXPECT_EQ(found->count(QStringLiteral("%d")), text.English.count(QStringLiteral("%d")))
+          << text.Key.toStdString();
     }
   }
 }
@@ -353,7 +359,8 @@ TEST_F(RussianUiTest, DialogsShowRussianTextsThatFit) {
   TFrmPreview preview(QString::fromStdString(Path("list.txt").string()), 100);
   preview.show();
   QApplication::processEvents();
-  EXPECT_EQ(preview.windowTitle().toStdString(), Path("list.txt").string()) << "the file name stays the title";
+  EXPECT_EQ(preview.windowTitle().toStdString(), Path("list.txt").string())
+      << "the file name stays the title";
   ExpectRussian(preview, "Preview");
 
   TFrmMoveField move(2, 5, 3);

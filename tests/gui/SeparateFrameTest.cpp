@@ -74,8 +74,9 @@ TEST_F(SeparateFrameTest, ListedDomainsFromTheProgramFolderMakeGroupFilesListedA
   std::vector<std::string> shown;
   for (int i = 0; i < list->List().topLevelItemCount(); ++i)
     shown.push_back(list->List().topLevelItem(i)->text(0).toStdString());
-  EXPECT_EQ(shown, (Names{Path("out.txt").string(), (Path("groups") / "yahoo.com.txt").string(),
-                          (Path("groups") / "aol.com.txt").string(), (Path("groups") / "misc.txt").string()}));
+  EXPECT_EQ(shown,
+            (Names{Path("out.txt").string(), (Path("groups") / "yahoo.com.txt").string(),
+                   (Path("groups") / "aol.com.txt").string(), (Path("groups") / "misc.txt").string()}));
   list->close();
 }
 

@@ -22,7 +22,8 @@ inline void ExpectTextsFit(QWidget& root, const std::string& where) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (label->wordWrap() || label->text().isEmpty() || label->pixmap().isNull() == false) continue;
       text = label->text();
-      needed = label->fontMetrics().horizontalAdvance(text.remove('&')) + 2 * label->margin() + 2 * label->indent() * 0;
+      needed = label->fontMetrics().horizontalAdvance(text.remove('&')) + 2 * label->margin() +
+               2 * label->indent() * 0;
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       if (button->text().isEmpty()) continue;
       text = button->text();

@@ -95,8 +95,8 @@ TEST_F(VerifyEmailsFrameTest, LargeListSwitchesAreOffUntilTickedAndReachTheEngin
   AddEntry("boxFromAddresses", "checker@from.test");
   TVerifyEmailsSettings settings;
   page_->FillSettings(settings);
-  EXPECT_FALSE(settings.CatchAllCheck || settings.RetryTemporary || settings.LimitPerMX || settings.ContinuePrevious ||
-               settings.ShowRate || settings.SelfCheck);
+  EXPECT_FALSE(settings.CatchAllCheck || settings.RetryTemporary || settings.LimitPerMX ||
+               settings.ContinuePrevious || settings.ShowRate || settings.SelfCheck);
   EXPECT_FALSE(Find<QLineEdit>("txtRetryDelay")->isEnabled());
   EXPECT_FALSE(Find<QCheckBox>("chkSaveCatchAll")->isEnabled());
 
@@ -107,15 +107,16 @@ TEST_F(VerifyEmailsFrameTest, LargeListSwitchesAreOffUntilTickedAndReachTheEngin
   SetText("txtCatchAllFileName", QString::fromStdString(Path("catchall.txt").string()));
   EXPECT_TRUE(page_->IsStartEnabled());
 
-  for (const char* box : {"chkRetryTemporary", "chkLimitPerMX", "chkContinuePrevious", "chkShowRate", "chkSelfCheck"})
+  for (const char* box :
+       {"chkRetryTemporary", "chkLimitPerMX", "chkContinuePrevious", "chkShowRate", "chkSelfCheck"})
     Find<QCheckBox>(box)->setChecked(true);
   SetText("txtRetryDelay", "2");
   SetText("txtMXSessions", "7");
   SetText("txtSelfCheckHost", " 127.0.0.9:2525 ");
   Find<QPlainTextEdit>("memBlockExpressions")->setPlainText("blocked\n\nspamhaus\n");
   page_->FillSettings(settings);
-  EXPECT_TRUE(settings.CatchAllCheck && settings.RetryTemporary && settings.LimitPerMX && settings.ContinuePrevious &&
-              settings.ShowRate && settings.SelfCheck);
+  EXPECT_TRUE(settings.CatchAllCheck && settings.RetryTemporary && settings.LimitPerMX &&
+              settings.ContinuePrevious && settings.ShowRate && settings.SelfCheck);
   EXPECT_EQ(settings.RetryDelay, 2);
   EXPECT_EQ(settings.RetryCount, 3);
   EXPECT_EQ(settings.MXSessions, 7);

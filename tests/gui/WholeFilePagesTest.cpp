@@ -86,7 +86,8 @@ TEST_F(WholeFilePagesTest, RandomizeListsShufflesInPlace) {
 
 TEST_F(WholeFilePagesTest, SystemActionsShowsCommandOutputInTheConsoleBox) {
   ASSERT_TRUE(window_->SelectAction("System Actions"));
-  Find<QPlainTextEdit>("memSystemActions")->setPlainText("; a comment\nprintf \"hello world\"\nbrenvik-missing-cmd");
+  Find<QPlainTextEdit>("memSystemActions")
+      ->setPlainText("; a comment\nprintf \"hello world\"\nbrenvik-missing-cmd");
   EXPECT_EQ(RunToEnd(), "Process completed.");
   auto* page = static_cast<TSystemActionFrame*>(window_->CurrentPage());
   QApplication::processEvents();

@@ -16,8 +16,8 @@
 #include "engine/Errors.h"
 #include "engine/FileSystem.h"
 #include "engine/MailListUtils.h"
-#include "support/FaultyFileSystem.h"
 #include "support/EngineTest.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

@@ -20,9 +20,8 @@ using Names = std::vector<std::string>;
 
 // Mixed line ends (CR LF, bare LF, bare CR, an empty line), a domain in two letter cases, a line
 // without "@", a line over the maximum length and a last line without line end.
-const std::string kMixedList =
-    "ann@Example.com\r\nbob@gmail.com\nno address\rcarl@example.COM\r\n\r\n" + std::string(60, 'x') +
-    "@long.com\ndora@gmail.com\r\neve@aol.com";
+const std::string kMixedList = "ann@Example.com\r\nbob@gmail.com\nno address\rcarl@example.COM\r\n\r\n" +
+                               std::string(60, 'x') + "@long.com\ndora@gmail.com\r\neve@aol.com";
 
 class CountAddressesTest : public test::TEngineTest {
  protected:
@@ -71,9 +70,8 @@ TEST_F(CountAddressesTest, SortByNumberListedDomainsAndLineMode) {
   AddInput("a.txt", kMixedList + "\r\nzed@gmail.com\r\nx@mail.example.com\r\n");
   engine_.Count.SortByNumber = true;
   Count();
-  EXPECT_EQ(engine_.CountResults.Rows,
-            (Names{"gmail.com\t3\t42.86%", "Example.com\t2\t28.57%", "aol.com\t1\t14.29%",
-                   "mail.example.com\t1\t14.29%"}));
+  EXPECT_EQ(engine_.CountResults.Rows, (Names{"gmail.com\t3\t42.86%", "Example.com\t2\t28.57%",
+                                              "aol.com\t1\t14.29%", "mail.example.com\t1\t14.29%"}));
 
   // Only addresses ending with a listed entry (letter case ignored) count.
   engine_.Count.CountMode = 1;

@@ -86,7 +86,8 @@ const TFaultRow kActions[] = {
        e.OutputFile = f("out.txt");
        e.Extract.Sort = true;
        e.DuplicateMode = 1;
-       e.Recognition.DomainTables.SetTopLevelDomains(LoadReferenceList(TReferenceList::TopLevelDomains, f.Program));
+       e.Recognition.DomainTables.SetTopLevelDomains(
+           LoadReferenceList(TReferenceList::TopLevelDomains, f.Program));
      },
      &TMailListUtils::ExtractDomains},
     {"ExtractIPs",

@@ -32,7 +32,6 @@ class JoinListsTest : public test::TEngineTest {
     EXPECT_EQ(engine_.Process->Message, "Join Lists:\r\nProcess completed.");
     return ReadFile(Path("out.txt"));
   }
-
 };
 
 TEST_F(JoinListsTest, LineByLineKeepsUnpairedLinesOfTheChosenSide) {
@@ -69,10 +68,8 @@ TEST_F(JoinListsTest, SetFieldListParsesItemsAndIgnoresInvalidOnes) {
     bool All;
   };
   const Case cases[] = {
-      {"3,1-2", {2, 0, 1}, false},
-      {" 2 - 3 , 2", {1, 2, 1}, false},
-      {"0,41,x,3-1,5", {4}, false},
-      {"", {}, false},
+      {"3,1-2", {2, 0, 1}, false},  {" 2 - 3 , 2", {1, 2, 1}, false},
+      {"0,41,x,3-1,5", {4}, false}, {"", {}, false},
       {"40", {39}, false},
   };
   for (const auto& c : cases) {
@@ -113,8 +110,10 @@ TEST_F(JoinListsTest, RangeModeFindsTheRowHoldingTheNumber) {
   engine_.RangeToColumn = 1;
   engine_.SetFieldList(2, "3");
   const std::string first = "x@a.com,9.0.0.1\r\ny@b.com,10.0.0.5\r\nz@c.com,10.0.1.7\r\nw@d.com,bad\r\n";
-  const std::string second = "9.1.0.0,9.1.0.255,one\r\n10.0.0.0,10.0.0.255,two\r\n10.0.2.0,10.0.2.9,three\r\n";
-  EXPECT_EQ(Run(first, second), "x@a.com,9.0.0.1\r\ny@b.com,10.0.0.5,two\r\nz@c.com,10.0.1.7\r\nw@d.com,bad\r\n");
+  const std::string second =
+      "9.1.0.0,9.1.0.255,one\r\n10.0.0.0,10.0.0.255,two\r\n10.0.2.0,10.0.2.9,three\r\n";
+  EXPECT_EQ(Run(first, second),
+            "x@a.com,9.0.0.1\r\ny@b.com,10.0.0.5,two\r\nz@c.com,10.0.1.7\r\nw@d.com,bad\r\n");
 }
 
 TEST_F(JoinListsTest, SortFirstOrdersEachListByItsKeyColumnBelowItsHeader) {

@@ -21,7 +21,9 @@ using test::ReadFile;
 using test::WriteFile;
 using Names = std::vector<std::string>;
 
-std::string Line(int i) { return "a" + std::to_string(i) + "@x.com\r\n"; }
+std::string Line(int i) {
+  return "a" + std::to_string(i) + "@x.com\r\n";
+}
 
 // The lines numbered in `numbers`, each ended by CR LF.
 std::string LinesOf(const std::vector<int>& numbers) {

@@ -14,8 +14,8 @@
 namespace brenvik {
 namespace {
 
-using test::FixturePath;
 using test::Crlf;
+using test::FixturePath;
 using test::ListDir;
 using test::ReadFile;
 using test::WriteFile;
@@ -77,8 +77,8 @@ TEST_F(MergeListsTest, LinesAlreadyInTheMasterAreNotNewAndNewLinesAreReportedOnc
   EXPECT_EQ(ReadFile(Data("out.txt")), Crlf({"b@x.com", "d@x.com", "e@x.com"}));
   EXPECT_EQ(ReadFile(Data("master.bak")), original) << "the sort keeps the old master";
   EXPECT_EQ(ReadFile(Data("out.bak")), "previous\r\n");
-  EXPECT_EQ(ListDir(Path("data")),
-            (Names{"master.bak", "master.txt", "new1.bak", "new1.txt", "new2.bak", "new2.txt", "out.bak", "out.txt"}));
+  EXPECT_EQ(ListDir(Path("data")), (Names{"master.bak", "master.txt", "new1.bak", "new1.txt", "new2.bak",
+                                          "new2.txt", "out.bak", "out.txt"}));
 }
 
 TEST_F(MergeListsTest, ManyNewFilesNeedSeveralPassesButEachNewLineIsReportedOnce) {
@@ -87,7 +87,8 @@ TEST_F(MergeListsTest, ManyNewFilesNeedSeveralPassesButEachNewLineIsReportedOnce
     const auto name = Data("n" + std::to_string(i) + ".txt");
     // Every (sorted) file holds the master's line, its own line and a line shared with a
     // neighbour.
-    WriteFile(name, Crlf({"m@x.com", "own" + std::to_string(i) + "@x.com", "shared" + std::to_string(i / 2) + "@x.com"}));
+    WriteFile(name, Crlf({"m@x.com", "own" + std::to_string(i) + "@x.com",
+                          "shared" + std::to_string(i / 2) + "@x.com"}));
     AddNew(name);
   }
   engine_.MasterFile = Data("master.txt");
@@ -96,8 +97,9 @@ TEST_F(MergeListsTest, ManyNewFilesNeedSeveralPassesButEachNewLineIsReportedOnce
   engine_.SortMasterFile = false;
   engine_.RemoveBackupFiles = true;
   Run();
-  const Names added{"own0@x.com", "own1@x.com", "own2@x.com", "own3@x.com", "own4@x.com", "own5@x.com", "own6@x.com",
-                    "shared0@x.com", "shared1@x.com", "shared2@x.com", "shared3@x.com"};
+  const Names added{"own0@x.com",    "own1@x.com",    "own2@x.com",   "own3@x.com",
+                    "own4@x.com",    "own5@x.com",    "own6@x.com",   "shared0@x.com",
+                    "shared1@x.com", "shared2@x.com", "shared3@x.com"};
   Names master = added;
   master.insert(master.begin(), "m@x.com");
   EXPECT_EQ(ReadFile(Data("master.txt")), Crlf(master));
@@ -120,10 +122,12 @@ TEST_F(MergeListsTest, DuplicateModesWithMultiColumn) {
   };
   const TCase cases[] = {
       {1, true, Crlf({"a@x.com,m", "b@x.com,n"}), Crlf({"b@x.com,n"})},
-      {2, true, Crlf({"a@x.com,n,2", "a@x.com,m", "a@x.com,n", "b@x.com,n"}), Crlf({"a@x.com,n,2", "a@x.com,n", "b@x.com,n"})},
+      {2, true, Crlf({"a@x.com,n,2", "a@x.com,m", "a@x.com,n", "b@x.com,n"}),
+       Crlf({"a@x.com,n,2", "a@x.com,n", "b@x.com,n"})},
       {3, true, Crlf({"a@x.com,n,2,m", "b@x.com,n"}), Crlf({"a@x.com,n,2", "a@x.com,n", "b@x.com,n"})},
       // Without multi-column, joining is off and whole lines are compared.
-      {3, false, Crlf({"a@x.com,m", "a@x.com,n", "a@x.com,n,2", "b@x.com,n"}), Crlf({"a@x.com,n", "a@x.com,n,2", "b@x.com,n"})},
+      {3, false, Crlf({"a@x.com,m", "a@x.com,n", "a@x.com,n,2", "b@x.com,n"}),
+       Crlf({"a@x.com,n", "a@x.com,n,2", "b@x.com,n"})},
   };
   for (const auto& c : cases) {
     WriteFile(Data("master.txt"), Crlf({"a@x.com,m"}));
@@ -214,8 +218,8 @@ TEST_F(MergeListsTest, StopInEachPhaseLeavesMasterAndOutputAsTheyWere) {
     };
     Run();
     EXPECT_EQ(stopped, c.Phase != nullptr) << label;
-    EXPECT_EQ(engine_.Process->Message,
-              c.Phase ? "Merge E-Mail Lists:\r\nProcess terminated." : "Merge E-Mail Lists:\r\nProcess completed.")
+    EXPECT_EQ(engine_.Process->Message, c.Phase ? "Merge E-Mail Lists:\r\nProcess terminated."
+                                                : "Merge E-Mail Lists:\r\nProcess completed.")
         << label;
     EXPECT_EQ(ReadFile(Data("master.txt")), c.Master) << label;
     EXPECT_EQ(ReadFile(Data("out.txt")), c.Output) << label;

@@ -36,7 +36,8 @@ class MiscUtilitiesTest : public test::TEngineTest {
     engine_.InputFiles.push_back({Data(name), false});
   }
   // Runs `operation` into data/out.txt (or in place with `inPlace`); returns the output.
-  std::string Run(void (TMailListUtils::*operation)(TMLThread*, IProcessOwner*), int mode, bool inPlace = false) {
+  std::string Run(void (TMailListUtils::*operation)(TMLThread*, IProcessOwner*), int mode,
+                  bool inPlace = false) {
     engine_.Misc.Mode = mode;
     engine_.OutputFile = inPlace ? TFileName() : TFileName(Data("out.txt"));
     (engine_.*operation)(nullptr, nullptr);
@@ -131,7 +132,8 @@ TEST_F(MiscUtilitiesTest, PrefixWithRandomMacroRewritesInPlaceWithBackups) {
   for (size_t line = 0; line < 3; ++line) {
     const char digit = result[line * 11];
     EXPECT_TRUE(digit >= '0' && digit <= '9') << result;
-    EXPECT_EQ(result.substr(line * 11 + 1, 10), std::string("-") + static_cast<char>('a' + line) + "@x.com\r\n");
+    EXPECT_EQ(result.substr(line * 11 + 1, 10),
+              std::string("-") + static_cast<char>('a' + line) + "@x.com\r\n");
   }
   EXPECT_EQ(ReadFile(Data("a.bak")), original);
   EXPECT_EQ(ListDir(Path("data")), (Names{"a.bak", "a.txt"}));
@@ -221,7 +223,8 @@ TEST_F(MiscUtilitiesTest, ConvertLineBreaks) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(&TMailListUtils::MiscConvertLineBreaks, c.Mode), c.Expected) << c.Mode;
-    EXPECT_EQ(engine_.Process->Message, std::string("Misc. Utility - ") + c.Title + ":\r\nProcess completed.");
+    EXPECT_EQ(engine_.Process->Message,
+              std::string("Misc. Utility - ") + c.Title + ":\r\nProcess completed.");
   }
   // Empty lines are kept, also in place; a block boundary inside a CR LF pair changes nothing.
   engine_.InputFiles.clear();

@@ -41,7 +41,8 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
 
 std::string Numbered(int count, const char* prefix = "l") {
   std::string text;
-  for (int i = 0; i < count; ++i) text += prefix + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+  for (int i = 0; i < count; ++i)
+    text += prefix + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
   return text;
 }
 
@@ -62,7 +63,6 @@ class RandomizeFilesTest : public test::TEngineTest {
     EXPECT_EQ(engine_.Process->Message, "Randomize Files:\r\nProcess completed.");
     EXPECT_EQ(ListDir(Path("TEMP")), Names()) << "block files left behind";
   }
-
 };
 
 TEST_F(RandomizeFilesTest, FileSmallerThanOneBlockIsShuffledInPlaceWithBackup) {
@@ -104,7 +104,8 @@ TEST_F(RandomizeFilesTest, SuppressedAddressesInAnyCaseAreTakenOut) {
   engine_.SuppressedFile = Path("suppressed.txt");
   Run();
   EXPECT_EQ(Sorted(SplitLines(ReadFile(list))), (Names{"bob@y.net", "plain text"}));
-  EXPECT_EQ(Sorted(SplitLines(ReadFile(Path("suppressed.txt")))), (Names{"Ann,ANN@X.ORG,5", "joe@example.com"}));
+  EXPECT_EQ(Sorted(SplitLines(ReadFile(Path("suppressed.txt")))),
+            (Names{"Ann,ANN@X.ORG,5", "joe@example.com"}));
   EXPECT_EQ(ReadFile(Path("suppressed.bak")), "old\r\n");
 
   // Entries taken as address fields of a multi-column suppression file; every line suppressed
@@ -138,7 +139,8 @@ TEST_F(RandomizeFilesTest, OutputPositionsAreUnbiasedAcrossBlockFiles) {
     }
     const auto result = SplitLines(ReadFile(Path("out.txt")));
     ASSERT_EQ(result.size(), static_cast<size_t>(kLines));
-    for (int pos = 0; pos < kLines; ++pos) ++counts[static_cast<size_t>(index.at(result[static_cast<size_t>(pos)]))][static_cast<size_t>(pos)];
+    for (int pos = 0; pos < kLines; ++pos)
+      ++counts[static_cast<size_t>(index.at(result[static_cast<size_t>(pos)]))][static_cast<size_t>(pos)];
   }
   // Chi-square over all line/position cells: (k-1)^2 = 100 degrees of freedom, mean 100 and
   // standard deviation about 14 for an unbiased shuffle. A pick among inputs that ignores their

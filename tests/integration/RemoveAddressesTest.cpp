@@ -14,8 +14,8 @@
 namespace brenvik {
 namespace {
 
-using test::FixturePath;
 using test::Crlf;
+using test::FixturePath;
 using test::ListDir;
 using test::ReadFile;
 using test::WriteFile;
@@ -56,7 +56,8 @@ TEST_F(RemoveAddressesTest, MasterMinusOneSuppressedAddressWithSummary) {
   EXPECT_EQ(Run(), "Remove Addresses:\r\nProcess completed. 0 duplicates. 1 emails removed.");
   EXPECT_EQ(ReadFile(Data("out.txt")), Crlf({"one@x.com", "three@x.com"}));
   EXPECT_EQ(ReadFile(Data("removed.txt")), Crlf({"two@x.com"}));
-  EXPECT_EQ(ReadFile(Data("master.txt")), Crlf({"one@x.com", "three@x.com", "two@x.com"})) << "sorted in place";
+  EXPECT_EQ(ReadFile(Data("master.txt")), Crlf({"one@x.com", "three@x.com", "two@x.com"}))
+      << "sorted in place";
   EXPECT_EQ(ReadFile(Data("master.bak")), ReadFile(FixturePath("remove/master.txt")));
 
   // Again with an output and a removed-lines file present: both are backed up. The counts keep
@@ -78,7 +79,8 @@ TEST_F(RemoveAddressesTest, MasterMinusOneSuppressedAddressWithSummary) {
 }
 
 TEST_F(RemoveAddressesTest, Md5SuppressionMatchesLowerCaseDigestsAndDigestsPlainLines) {
-  WriteFile(Data("master.txt"), Crlf({"john@example.com", "mary@example.com", "bob@example.com", "ann@example.com"}));
+  WriteFile(Data("master.txt"),
+            Crlf({"john@example.com", "mary@example.com", "bob@example.com", "ann@example.com"}));
   std::string upperBob = kMd5Bob;
   for (auto& c : upperBob) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   WriteFile(Data("suppress.txt"), Crlf({kMd5John, "mary@example.com", upperBob}));
@@ -105,7 +107,8 @@ TEST_F(RemoveAddressesTest, EveryDigestTypeAcceptsItsDigestWithOrWithout0x) {
       {keySHA1, "5224cb6fdd5bbe463af1db8ee499e858fcb79f81"},
       {keySHA256, "855f96e983f1f8e8be944692b6f719fd54329826cb62e98015efee8e2e071dd4"},
       {keySHA512,
-       "6babad1875a55a69b6e98ef5e2be5bc56eeaf73b577dea867ba1bf48c247eaca8e97c861ad5d638029e720072e9b4da46ad0c8237ab78c0812"
+       "6babad1875a55a69b6e98ef5e2be5bc56eeaf73b577dea867ba1bf48c247eaca8e97c861ad5d638029e720072e9b4da46ad0c"
+       "8237ab78c0812"
        "36f9da89265247"},
   };
   Suppress(Data("suppress.txt"));
@@ -144,8 +147,8 @@ TEST_F(RemoveAddressesTest, LowerCaseBeforeHashingOption) {
 }
 
 TEST_F(RemoveAddressesTest, DomainEndingsMatchWithoutDotBoundaryAndTestTheFirstField) {
-  WriteFile(Data("master.txt"),
-            Crlf({"a@example.com", "b@myexample.com", "c@EXAMPLE.COM", "d@example.org", "e@sub.gov", "f@x.com"}));
+  WriteFile(Data("master.txt"), Crlf({"a@example.com", "b@myexample.com", "c@EXAMPLE.COM", "d@example.org",
+                                      "e@sub.gov", "f@x.com"}));
   WriteFile(Data("suppress.txt"), Crlf({"f@x.com"}));
   Suppress(Data("suppress.txt"));
   engine_.DomainEndings.Set({"Example.com", ".gov"});
@@ -156,7 +159,8 @@ TEST_F(RemoveAddressesTest, DomainEndingsMatchWithoutDotBoundaryAndTestTheFirstF
             Crlf({"a@example.com", "b@myexample.com", "c@EXAMPLE.COM", "e@sub.gov", "f@x.com"}));
 
   // Multi-column: the domain test looks at the first field only, suppression at the address.
-  WriteFile(Data("master.txt"), Crlf({"John,j@example.com", "k@example.com,Kim", "Lee,l@x.com", "m@y.com,Max"}));
+  WriteFile(Data("master.txt"),
+            Crlf({"John,j@example.com", "k@example.com,Kim", "Lee,l@x.com", "m@y.com,Max"}));
   WriteFile(Data("suppress.txt"), Crlf({"l@x.com"}));
   engine_.MultiColumn = true;
   EXPECT_EQ(Run(), "Remove Addresses:\r\nProcess completed. 0 duplicates. 2 emails removed.");
@@ -165,7 +169,8 @@ TEST_F(RemoveAddressesTest, DomainEndingsMatchWithoutDotBoundaryAndTestTheFirstF
 }
 
 TEST_F(RemoveAddressesTest, MoreThanFourSuppressionFilesKeepTheMasterFirst) {
-  WriteFile(Data("master.txt"), Crlf({"a@x.com", "b@x.com", "c@x.com", "d@x.com", "e@x.com", "f@x.com", "g@x.com"}));
+  WriteFile(Data("master.txt"),
+            Crlf({"a@x.com", "b@x.com", "c@x.com", "d@x.com", "e@x.com", "f@x.com", "g@x.com"}));
   const char* lines[] = {"g@x.com", "a@x.com", "", "c@x.com", "a@x.com", "e@x.com"};
   for (int i = 0; i < 6; ++i) {
     const auto name = Data("s" + std::to_string(i) + ".txt");
@@ -203,7 +208,8 @@ TEST_F(RemoveAddressesTest, StopInEachPhaseLeavesOutputAndRemovedFileAsTheyWere)
     EXPECT_EQ(ReadFile(Data("master.txt")), master) << phase;
     EXPECT_EQ(ReadFile(Data("out.txt")), "old output\r\n") << phase;
     EXPECT_EQ(ReadFile(Data("removed.txt")), "old removed\r\n") << phase;
-    EXPECT_EQ(ListDir(Path("data")), (Names{"master.txt", "out.txt", "removed.txt", "suppress.txt"})) << phase;
+    EXPECT_EQ(ListDir(Path("data")), (Names{"master.txt", "out.txt", "removed.txt", "suppress.txt"}))
+        << phase;
   }
 }
 

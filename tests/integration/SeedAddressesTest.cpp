@@ -64,12 +64,24 @@ TEST_F(SeedAddressesTest, FixedCriteriaPlaceTheSeeds) {
     Lines expected;
   };
   const std::vector<TCase> cases = {
-      {"K=2 evenly on 10 lines", 10, 0, 2, "s1\r\ns2\r\n",
+      {"K=2 evenly on 10 lines",
+       10,
+       0,
+       2,
+       "s1\r\ns2\r\n",
        {"l1", "l2", "l3", "l4", "s1", "s2", "l5", "l6", "l7", "l8", "l9", "s1", "s2", "l10"}},
       {"K larger than the list", 3, 0, 5, "s1\r\n", {"s1", "l1", "s1", "l2", "s1", "l3"}},
-      {"all seeds after every 4th", 10, 2, 4, "s1\r\ns2\r\n",
+      {"all seeds after every 4th",
+       10,
+       2,
+       4,
+       "s1\r\ns2\r\n",
        {"l1", "l2", "l3", "l4", "s1", "s2", "l5", "l6", "l7", "l8", "s1", "s2", "l9", "l10"}},
-      {"consecutive seeds after every line", 4, 3, 1, "s1\r\ns2\ns3\r\n",
+      {"consecutive seeds after every line",
+       4,
+       3,
+       1,
+       "s1\r\ns2\ns3\r\n",
        {"l1", "s1", "l2", "s2", "l3", "s3", "l4", "s1"}},
       {"no seeds: a plain copy", 3, 2, 1, "", {"l1", "l2", "l3"}},
   };
@@ -102,7 +114,8 @@ TEST_F(SeedAddressesTest, RandomSeedFollowsEveryXthLine) {
   SetFixedRandomSeed(3);
   const Lines out = Run(6, 4, 2, "s1\r\ns2\r\ns3\r\n");
   ASSERT_EQ(out.size(), 9u);
-  for (const size_t i : {2u, 5u, 8u}) EXPECT_TRUE(out[i] == "s1" || out[i] == "s2" || out[i] == "s3") << out[i];
+  for (const size_t i : {2u, 5u, 8u})
+    EXPECT_TRUE(out[i] == "s1" || out[i] == "s2" || out[i] == "s3") << out[i];
   EXPECT_EQ(out[1], "l2");
   EXPECT_EQ(out[7], "l6");
 }
@@ -118,7 +131,8 @@ TEST_F(SeedAddressesTest, StopKeepsThePreviousOutput) {
   engine_.ReadBlockSize = 64;
   int calls = 0;
   engine_.Process->OnProgress = [&](TMLProcess& process) {
-    if (process.Message.find("Seed Addresses...") != std::string::npos && ++calls == 3) process.Terminate(true);
+    if (process.Message.find("Seed Addresses...") != std::string::npos && ++calls == 3)
+      process.Terminate(true);
   };
   WriteFile(Path("in.txt"), Joined(Numbered(200)));
   engine_.InputFile = Path("in.txt");

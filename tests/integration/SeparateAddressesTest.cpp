@@ -40,7 +40,9 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
   return lines;
 }
 
-std::string DomainOf(const std::string& line) { return line.substr(line.find('@') + 1); }
+std::string DomainOf(const std::string& line) {
+  return line.substr(line.find('@') + 1);
+}
 
 class SeparateAddressesTest : public test::TEngineTest {
  protected:
@@ -118,8 +120,9 @@ TEST_F(SeparateAddressesTest, ByFieldStripsUrlsAndStaysInsideTheOutputDirectory)
             kCompleted);
   EXPECT_EQ(Groups(), (Names{"...txt", "other.org.txt", "www.site.com.txt"}));
   // Input order is kept in the group files of this mode.
-  EXPECT_EQ(Group("www.site.com.txt"), Crlf({"a@x.com,http://www.site.com/index.html",
-                                              "b@x.com,https://www.site.com:443/a", "g@x.com,http://www.site.com/"}));
+  EXPECT_EQ(Group("www.site.com.txt"),
+            Crlf({"a@x.com,http://www.site.com/index.html", "b@x.com,https://www.site.com:443/a",
+                  "g@x.com,http://www.site.com/"}));
   EXPECT_EQ(Group("...txt"), Crlf({"c@x.com,../../escape"}));
   EXPECT_EQ(ListDir(Path("deep")), Names{"groups"});
 
@@ -132,7 +135,8 @@ TEST_F(SeparateAddressesTest, ByFieldStripsUrlsAndStaysInsideTheOutputDirectory)
   EXPECT_FALSE(std::filesystem::exists(Path("escape.txt")));
   EXPECT_FALSE(std::filesystem::exists(Path("deep") / "escape.txt"));
   // The output is ordered by the field and de-duplicated by it.
-  EXPECT_EQ(ReadFile(Path("out.txt")), Crlf({"e@x.com,\"A,B\"", "c@x.com,../../escape", "d@x.com,/etc/passwd"}));
+  EXPECT_EQ(ReadFile(Path("out.txt")),
+            Crlf({"e@x.com,\"A,B\"", "c@x.com,../../escape", "d@x.com,/etc/passwd"}));
 }
 
 TEST_F(SeparateAddressesTest, RandomizedModeKeepsEveryLineGroupedByDomain) {
@@ -172,8 +176,8 @@ TEST_F(SeparateAddressesTest, RandomizedModeKeepsEveryLineGroupedByDomain) {
   std::filesystem::remove_all(engine_.Separate.OutputDir);
   engine_.Separate.MaxLinesPerFile = 10;
   EXPECT_EQ(Run(lines), kCompleted);
-  EXPECT_EQ(Groups(), (Names{"a.com.1.txt", "a.com.2.txt", "b.com.1.txt", "b.com.2.txt", "misc.1.txt", "misc.2.txt",
-                             "misc.3.txt"}));
+  EXPECT_EQ(Groups(), (Names{"a.com.1.txt", "a.com.2.txt", "b.com.1.txt", "b.com.2.txt", "misc.1.txt",
+                             "misc.2.txt", "misc.3.txt"}));
   for (int part = 0; part < 3; ++part) {
     const std::vector<std::string> chunk(inputMisc.begin() + part * 10, inputMisc.begin() + part * 10 + 10);
     const auto shuffled = SplitLines(Group("misc." + std::to_string(part + 1) + ".txt"));
@@ -219,7 +223,8 @@ TEST_F(SeparateAddressesTest, DomainThresholdAndLineLimitPerFile) {
                  "2@e.com", "3@e.com"}),
             kCompleted);
   // d.com has 5 addresses and e.com 3: files of their own, at most 2 lines each, each part sorted.
-  EXPECT_EQ(Groups(), (Names{"d.com.1.txt", "d.com.2.txt", "d.com.3.txt", "e.com.1.txt", "e.com.2.txt", "misc.txt"}));
+  EXPECT_EQ(Groups(),
+            (Names{"d.com.1.txt", "d.com.2.txt", "d.com.3.txt", "e.com.1.txt", "e.com.2.txt", "misc.txt"}));
   EXPECT_EQ(Group("d.com.1.txt"), Crlf({"1@d.com", "5@d.com"}));
   EXPECT_EQ(Group("d.com.2.txt"), Crlf({"4@D.com", "2@d.com"}));
   EXPECT_EQ(Group("d.com.3.txt"), Crlf({"3@d.com"}));
@@ -267,7 +272,8 @@ TEST_F(SeparateAddressesTest, ThousandsOfDomainsUnderALowOpenFileLimit) {
   constexpr int kDomains = 2000;
   std::vector<std::string> lines;
   for (int round = 0; round < 3; ++round)
-    for (int d = 0; d < kDomains; ++d) lines.push_back("u" + std::to_string(round) + "@d" + std::to_string(d) + ".net");
+    for (int d = 0; d < kDomains; ++d)
+      lines.push_back("u" + std::to_string(round) + "@d" + std::to_string(d) + ".net");
   WriteFile(Path("in.txt"), Crlf(lines));
   engine_.Separate.AnyDomain = true;
 

@@ -51,7 +51,6 @@ class SortListsTest : public test::TEngineTest {
     engine_.SortLists(nullptr, nullptr);
     EXPECT_EQ(ListDir(Path("TEMP")), Names()) << "work files left behind";
   }
-
 };
 
 TEST_F(SortListsTest, InPlaceRemovesDuplicatesAndKeepsBackup) {

@@ -44,7 +44,6 @@ class SplitFileTest : public test::TEngineTest {
     EXPECT_EQ(engine_.Process->Message, "Split File:\r\nProcess completed.");
   }
   std::string Part(const std::string& name) const { return ReadFile(Path("out") / name); }
-
 };
 
 TEST_F(SplitFileTest, LinesPerPartLeaveTheRestInTheLastPart) {
@@ -148,7 +147,8 @@ TEST_F(SplitFileTest, EqualPartsCountDroppedLinesAndBlocksBoundaries) {
   engine_.SplitMode = 1;
   engine_.SplitParts = 2;
   std::string text;
-  for (int i = 0; i < 20; ++i) text += (i % 5 == 0 ? "\r\n" : "") + std::string("addr") + std::to_string(i) + "\n";
+  for (int i = 0; i < 20; ++i)
+    text += (i % 5 == 0 ? "\r\n" : "") + std::string("addr") + std::to_string(i) + "\n";
   Run(text, "b.txt");
   ASSERT_EQ(ListDir(Path("out")), (Names{"b0001.txt", "b0002.txt"}));
   const std::string first = Part("b0001.txt"), second = Part("b0002.txt");

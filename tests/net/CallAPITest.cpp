@@ -48,7 +48,8 @@ class CallAPITest : private TLoadExtension, public test::TEngineTest {
     return lines;
   }
   bool Logged(std::string_view part) const {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
   }
 
   std::optional<test::TNginx> server;
@@ -65,7 +66,8 @@ TEST_F(CallAPITest, OneRequestPerLineWithBackup) {
 
   EXPECT_EQ(SortedLines(Path("result.txt")), (std::vector<std::string>{"a,42\r", "b,42\r", "c,42\r"}));
   EXPECT_EQ(test::ReadFile(Path("result.bak")), "old\r\n");
-  for (const char* id : {"1", "2", "3"}) EXPECT_TRUE(Logged("OK \"GET " + server->HttpURL("/json?id=") + id + "\" 200"));
+  for (const char* id : {"1", "2", "3"})
+    EXPECT_TRUE(Logged("OK \"GET " + server->HttpURL("/json?id=") + id + "\" 200"));
   EXPECT_TRUE(Logged("Process completed."));
   EXPECT_TRUE(test::ListDir(Path("TEMP")).empty());
 }

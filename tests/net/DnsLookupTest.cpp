@@ -67,7 +67,8 @@ TEST_F(DnsLookupTest, MXLookups) {
   ext.Set("DNSRequest.Servers", "127.0.1.1");
   ext.Set("DNSRequest.RequestType", "dnsReqMX");
   ext.Set("DNSRequest.OutDNSLog", "1");
-  for (const char* line : {"m.test", "c.test", "raw.test;x"}) EXPECT_EQ(ext.StartDomainCheck(line), 0) << line;
+  for (const char* line : {"m.test", "c.test", "raw.test;x"})
+    EXPECT_EQ(ext.StartDomainCheck(line), 0) << line;
   ASSERT_TRUE(ext.PumpUntilIdle(10s));
 
   EXPECT_EQ(Results(), (std::map<std::string, int32_t>{{"m.test", 0}, {"c.test", -1}, {"raw.test;x", 0}}));

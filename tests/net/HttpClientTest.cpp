@@ -40,7 +40,9 @@ class HttpClientTest : public test::TTempDirTest {
     EXPECT_EQ(files.size(), 1u);
     return files.empty() ? std::string() : test::ReadFile(Path("responses") / files.front());
   }
-  bool Logged(const std::string& line) const { return std::count(host.Logs.begin(), host.Logs.end(), line) > 0; }
+  bool Logged(const std::string& line) const {
+    return std::count(host.Logs.begin(), host.Logs.end(), line) > 0;
+  }
 
   std::optional<test::TNginx> server;
   TKaruTestHost host;
@@ -50,13 +52,15 @@ class HttpClientTest : public test::TTempDirTest {
 TEST_F(HttpClientTest, GetWithQueryAndCustomHeaders) {
   ext.Set("HTTPRequest.RequestURL", server->HttpURL("/echo?"));
   ext.Set("HTTPRequest.Params", "q={%COLUMN2%} x\r\nn=1\r\n");
-  ext.Set("HTTPRequest.Headers", "User-Agent: Brenvik-Test/{%COLUMN1%}\r\nX-Dropped:nospace\r\nX-Kept: {%COLUMN9%}end\r\n");
+  ext.Set("HTTPRequest.Headers",
+          "User-Agent: Brenvik-Test/{%COLUMN1%}\r\nX-Dropped:nospace\r\nX-Kept: {%COLUMN9%}end\r\n");
   ext.Set("HTTPResponse.OutColumns", "*");
   ext.Set("HTTPResponse.OutResponse", "1");
   Run({"id7,a b"});
 
   const std::string url = server->HttpURL("/echo?q=a%20b%20x&n=1");
-  EXPECT_TRUE(Logged("OK \"GET " + url + "\" 200 " + std::to_string(SavedBody().size()))) << ::testing::PrintToString(host.Logs);
+  EXPECT_TRUE(Logged("OK \"GET " + url + "\" 200 " + std::to_string(SavedBody().size())))
+      << ::testing::PrintToString(host.Logs);
   EXPECT_EQ(host.Outputs, (std::vector<std::string>{"id7,a b"}));
   const std::string echoed = SavedBody();
   EXPECT_NE(echoed.find("GET /echo?q=a%20b%20x&n=1 HTTP/1.1\r\n"), std::string::npos) << echoed;
@@ -76,14 +80,21 @@ TEST_F(HttpClientTest, BodiesOfEveryKind) {
     const char* rawType;
     std::vector<std::string> expected;
   } cases[] = {
-      {"1", "2", "0",  // POST, form
+      {"1",
+       "2",
+       "0",  // POST, form
        {"POST /echo?k=1 HTTP/1.1\r\n", "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n",
         "\r\n\r\nname=a+b&v=a+b+c"}},
-      {"1", "1", "0",  // POST, multipart: values are sent as typed
+      {"1",
+       "1",
+       "0",  // POST, multipart: values are sent as typed
        {"Content-Type: multipart/form-data; boundary=", "Content-Disposition: form-data; name=\"name\"\r\n",
         "Content-Type: text/plain; charset=UTF-8\r\n\r\na b\r\n--",
-        "Content-Disposition: form-data; name=\"v\"\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n{%COLUMN1%}\r\n"}},
-      {"2", "3", "1",  // PUT, raw JSON with placeholders
+        "Content-Disposition: form-data; name=\"v\"\r\nContent-Type: text/plain; "
+        "charset=UTF-8\r\n\r\n{%COLUMN1%}\r\n"}},
+      {"2",
+       "3",
+       "1",  // PUT, raw JSON with placeholders
        {"PUT /echo?k=1 HTTP/1.1\r\n", "Content-Type: application/json; charset=UTF-8\r\n",
         "\r\n\r\n{\"v\": \"a b c\"}\r\n[x]\r\n"}},
       {"3", "3", "3", {"PATCH /echo?k=1 HTTP/1.1\r\n", "Content-Type: application/xml; charset=UTF-8\r\n"}},
@@ -102,7 +113,8 @@ TEST_F(HttpClientTest, BodiesOfEveryKind) {
     ext.Set("HTTPRequest.RawBodyType", c.rawType);
     Run({"a b c"});
     const std::string echoed = SavedBody();
-    for (const auto& part : c.expected) EXPECT_NE(echoed.find(part), std::string::npos) << part << "\n" << echoed;
+    for (const auto& part : c.expected)
+      EXPECT_NE(echoed.find(part), std::string::npos) << part << "\n" << echoed;
   }
   EXPECT_TRUE(host.Errors.empty()) << ::testing::PrintToString(host.Errors);
 }
@@ -110,13 +122,15 @@ TEST_F(HttpClientTest, BodiesOfEveryKind) {
 TEST_F(HttpClientTest, JsonAndXmlExtraction) {
   ext.Set("HTTPResponse.OutColumns", "2");
   ext.Set("HTTPRequest.RequestURL", server->HttpURL("/json"));
-  ext.Set("HTTPResponse.ExtractRules", "JSON:data.id\r\nJSON:data.name\r\nJSON:data.items[1]\r\nJSON:data\r\nJSON:ok\r\nJSON:none\r\n");
+  ext.Set("HTTPResponse.ExtractRules",
+          "JSON:data.id\r\nJSON:data.name\r\nJSON:data.items[1]\r\nJSON:data\r\nJSON:ok\r\nJSON:none\r\n");
   Run({"one,two"});
   EXPECT_EQ(host.Outputs, (std::vector<std::string>{"two,42,a b,two,,true,"}));
 
   host.Outputs.clear();
   ext.Set("HTTPRequest.RequestURL", server->HttpURL("/xml"));
-  ext.Set("HTTPResponse.ExtractRules", "XML:/r/item[2]/@id\r\nXML:/r/item/text()\r\nXML:/r/item\r\nXML:((bad\r\n");
+  ext.Set("HTTPResponse.ExtractRules",
+          "XML:/r/item[2]/@id\r\nXML:/r/item/text()\r\nXML:/r/item\r\nXML:((bad\r\n");
   Run({"one,two"});
   EXPECT_EQ(host.Outputs, (std::vector<std::string>{"two,8,seven,,"}));
 
@@ -146,8 +160,10 @@ TEST_F(HttpClientTest, StatusOtherThan200IsAFailure) {
   }
   ASSERT_EQ(host.Outputs.size(), 2u);
   const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z))";
-  EXPECT_TRUE(std::regex_match(host.Outputs[0], std::regex("c1,ERROR_201," + time + ",201,4,"))) << host.Outputs[0];
-  EXPECT_TRUE(std::regex_match(host.Outputs[1], std::regex("c1,ERROR_404," + time + ",404,\\d+,"))) << host.Outputs[1];
+  EXPECT_TRUE(std::regex_match(host.Outputs[0], std::regex("c1,ERROR_201," + time + ",201,4,")))
+      << host.Outputs[0];
+  EXPECT_TRUE(std::regex_match(host.Outputs[1], std::regex("c1,ERROR_404," + time + ",404,\\d+,")))
+      << host.Outputs[1];
 }
 
 TEST_F(HttpClientTest, JsonResponseSavedAsXml) {
@@ -156,7 +172,8 @@ TEST_F(HttpClientTest, JsonResponseSavedAsXml) {
   Run({"x"});
   const auto files = test::ListDir(Path("responses"));
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(std::regex_match(files[0], std::regex(std::to_string(getpid()) + R"(_\d{4}(_\d\d){5}_\d{3}\.xml)")))
+  EXPECT_TRUE(
+      std::regex_match(files[0], std::regex(std::to_string(getpid()) + R"(_\d{4}(_\d\d){5}_\d{3}\.xml)")))
       << files[0];
   EXPECT_EQ(SavedBody().rfind("{\"data\":{\"id\":42", 0), 0u);
 }
@@ -167,7 +184,8 @@ TEST_F(HttpClientTest, HttpsIsVerified) {
   ext.Set("HTTPResponse.ExtractRules", "JSON:data.id\r\n");
   // The system's store does not know the test CA: refused before anything is sent.
   Run({"no-ca"});
-  EXPECT_TRUE(Logged("ERROR 60 \"GET " + server->HttpsURL("/json") + "\" 0 0")) << ::testing::PrintToString(host.Logs);
+  EXPECT_TRUE(Logged("ERROR 60 \"GET " + server->HttpsURL("/json") + "\" 0 0"))
+      << ::testing::PrintToString(host.Logs);
   EXPECT_TRUE(host.Outputs.empty());
   ASSERT_FALSE(host.Errors.empty());
 
@@ -186,7 +204,8 @@ TEST_F(HttpClientTest, SilentServerEndsByTimeoutAndByTerminate) {
   ext.Set("HTTPResponse.OutColumns", "1");
   ext.Set("HTTPResponse.OutHTTPLog", "1");
   Run({"timed"});
-  EXPECT_TRUE(Logged("ERROR 28 \"GET " + server->HttpURL("/slow") + "\" 0 0")) << ::testing::PrintToString(host.Logs);
+  EXPECT_TRUE(Logged("ERROR 28 \"GET " + server->HttpURL("/slow") + "\" 0 0"))
+      << ::testing::PrintToString(host.Logs);
   ASSERT_EQ(host.Outputs.size(), 1u);
   EXPECT_EQ(host.Outputs[0].rfind("timed,ERROR_28,", 0), 0u) << host.Outputs[0];
 
@@ -195,7 +214,8 @@ TEST_F(HttpClientTest, SilentServerEndsByTimeoutAndByTerminate) {
   EXPECT_FALSE(ext.PumpUntilIdle(1500ms));
   ext->Terminate();
   ASSERT_TRUE(ext.PumpUntilIdle(2s));
-  EXPECT_TRUE(Logged("ERROR 42 \"GET " + server->HttpURL("/slow") + "\" 0 0")) << ::testing::PrintToString(host.Logs);
+  EXPECT_TRUE(Logged("ERROR 42 \"GET " + server->HttpURL("/slow") + "\" 0 0"))
+      << ::testing::PrintToString(host.Logs);
   ASSERT_EQ(host.Outputs.size(), 2u);
   EXPECT_EQ(host.Outputs[1].rfind("stopped,ERROR_42,", 0), 0u) << host.Outputs[1];
 }

@@ -29,7 +29,8 @@ bool Answers(const std::string& address, const std::string& name) {
   const sockaddr_in server = LoopbackAddress(address, kDnsPort);
   const auto query = BuildDnsQuery(0x5151, name, kDnsTypeA);
   bool answered = false;
-  if (sendto(fd, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof server) > 0) {
+  if (sendto(fd, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof server) >
+      0) {
     uint8_t buffer[512];
     const ssize_t size = recv(fd, buffer, sizeof buffer, 0);
     TDnsMessage answer;
@@ -42,26 +43,18 @@ bool Answers(const std::string& address, const std::string& name) {
 
 }  // namespace
 
-TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records) : address_(std::move(address)) {
+TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
+    : address_(std::move(address)) {
   LoopbackAddress(address_, kDnsPort);  // refuses anything outside 127.0.0.0/8
   static int instances = 0;
-  const std::string readyName = "ready-" + std::to_string(getpid()) + "-" + std::to_string(++instances) + ".test";
-  std::vector<std::string> args = {"dnsmasq",
-                                   "--keep-in-foreground",
-                                   "--no-resolv",
-                                   "--no-hosts",
-                                   "--no-poll",
-                                   "--conf-file=/dev/null",
-                                   "--pid-file=",
-                                   "--local=/test/",
-                                   "--bind-interfaces",
-                                   "--listen-address=" + address_,
-                                   "--port=53",
-                                   // Keeping root's user and group keeps the parent-death signal
-                                   // (a change of credentials clears it).
-                                   "--user=root", "--group=root",
-                                   "--log-facility=/dev/null",
-                                   "--address=/" + readyName + "/127.0.0.1"};
+  const std::string readyName =
+      "ready-" + std::to_string(getpid()) + "-" + std::to_string(++instances) + ".test";
+  std::vector<std::string> args = {
+      "dnsmasq", "--keep-in-foreground", "--no-resolv", "--no-hosts", "--no-poll", "--conf-file=/dev/null",
+      "--pid-file=", "--local=/test/", "--bind-interfaces", "--listen-address=" + address_, "--port=53",
+      // Keeping root's user and group keeps the parent-death signal
+      // (a change of credentials clears it).
+      "--user=root", "--group=root", "--log-facility=/dev/null", "--address=/" + readyName + "/127.0.0.1"};
   args.insert(args.end(), records.begin(), records.end());
   const char* program = nullptr;
   for (const char* candidate : {"/usr/sbin/dnsmasq", "/sbin/dnsmasq", "/usr/bin/dnsmasq"})
@@ -72,7 +65,8 @@ TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
     if (ChildExited(pid_)) {
-      throw std::runtime_error("dnsmasq on " + address_ + " exited at start (is port 53 of that address in use?)");
+      throw std::runtime_error("dnsmasq on " + address_ +
+                               " exited at start (is port 53 of that address in use?)");
     }
     if (Answers(address_, readyName)) break;
     if (std::chrono::steady_clock::now() > deadline) {
@@ -82,9 +76,13 @@ TDnsmasq::TDnsmasq(std::string address, const std::vector<std::string>& records)
   }
 }
 
-TDnsmasq::~TDnsmasq() { Stop(); }
+TDnsmasq::~TDnsmasq() {
+  Stop();
+}
 
-void TDnsmasq::Stop() noexcept { StopChild(pid_); }
+void TDnsmasq::Stop() noexcept {
+  StopChild(pid_);
+}
 
 TSilentUdpServer::TSilentUdpServer(const std::string& address) {
   const sockaddr_in sa = LoopbackAddress(address, kDnsPort);

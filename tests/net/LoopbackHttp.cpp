@@ -48,31 +48,53 @@ void RunTool(const std::vector<std::string>& args) {
   const pid_t pid = SpawnChild(args, true);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("command failed: " + args.front() + " " + args[1]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("command failed: " + args.front() + " " + args[1]);
 }
 
 TTestCertificates::TTestCertificates(const std::filesystem::path& dir, const std::string& serverAddress)
     : CAFile(dir / "ca.pem"), CertFile(dir / "server.pem"), KeyFile(dir / "server.key") {
   const auto path = [&](const char* name) { return (dir / name).string(); };
-  RunTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-           "-keyout", path("ca.key"), "-out", CAFile.string(), "-days", "2", "-subj", "/CN=Brenvik Test CA",
-           "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+  RunTool({"openssl",
+           "req",
+           "-x509",
+           "-newkey",
+           "ec",
+           "-pkeyopt",
+           "ec_paramgen_curve:prime256v1",
+           "-nodes",
+           "-keyout",
+           path("ca.key"),
+           "-out",
+           CAFile.string(),
+           "-days",
+           "2",
+           "-subj",
+           "/CN=Brenvik Test CA",
+           "-addext",
+           "basicConstraints=critical,CA:TRUE",
+           "-addext",
+           "keyUsage=critical,keyCertSign,cRLSign"});
   RunTool({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
            "-keyout", KeyFile.string(), "-out", path("server.csr"), "-subj", "/CN=" + serverAddress});
-  std::ofstream(path("server.ext")) << "subjectAltName=IP:" << serverAddress << "\nextendedKeyUsage=serverAuth\n";
-  RunTool({"openssl", "x509", "-req", "-in", path("server.csr"), "-CA", CAFile.string(), "-CAkey", path("ca.key"),
-           "-CAcreateserial", "-out", CertFile.string(), "-days", "2", "-extfile", path("server.ext")});
+  std::ofstream(path("server.ext")) << "subjectAltName=IP:" << serverAddress
+                                    << "\nextendedKeyUsage=serverAuth\n";
+  RunTool({"openssl", "x509", "-req", "-in", path("server.csr"), "-CA", CAFile.string(), "-CAkey",
+           path("ca.key"), "-CAcreateserial", "-out", CertFile.string(), "-days", "2", "-extfile",
+           path("server.ext")});
 }
 
 TNginx::TNginx(const std::filesystem::path& dir, std::string address)
-    : dir_(dir), address_(std::move(address)), certificates_((std::filesystem::create_directories(dir), dir), address_) {
+    : dir_(dir),
+      address_(std::move(address)),
+      certificates_((std::filesystem::create_directories(dir), dir), address_) {
   httpPort_ = FreePort(address_);
   do httpsPort_ = FreePort(address_);
   while (httpsPort_ == httpPort_);
   WriteConfig();
   pid_ = SpawnChild({"nginx", "-p", dir_.string() + "/", "-c", (dir_ / "nginx.conf").string(), "-e",
-                (dir_ / "error.log").string()},
-               false);
+                     (dir_ / "error.log").string()},
+                    false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Accepts(address_, httpPort_) || !Accepts(address_, httpsPort_)) {
     if (ChildExited(pid_)) {
@@ -86,9 +108,13 @@ TNginx::TNginx(const std::filesystem::path& dir, std::string address)
   }
 }
 
-TNginx::~TNginx() { Stop(); }
+TNginx::~TNginx() {
+  Stop();
+}
 
-void TNginx::Stop() noexcept { StopChild(pid_); }
+void TNginx::Stop() noexcept {
+  StopChild(pid_);
+}
 
 std::string TNginx::HttpURL(const std::string& path) const {
   return "http://" + address_ + ":" + std::to_string(httpPort_) + path;
@@ -117,10 +143,12 @@ void TNginx::WriteConfig() const {
        << "    ssl_certificate " << certificates_.CertFile.string() << ";\n"
        << "    ssl_certificate_key " << certificates_.KeyFile.string() << ";\n"
        << "    location = /json { default_type application/json;\n"
-       << "      return 200 '{\"data\":{\"id\":42,\"name\":\"a b\",\"items\":[1,\"two\"],\"f\":1.5},\"ok\":true,\"none\":null}'; }\n"
+       << "      return 200 '{\"data\":{\"id\":42,\"name\":\"a "
+          "b\",\"items\":[1,\"two\"],\"f\":1.5},\"ok\":true,\"none\":null}'; }\n"
        << "    location = /array { default_type application/json; return 200 '[1,2]'; }\n"
        << "    location = /xml { default_type text/xml;\n"
-       << "      return 200 '<?xml version=\"1.0\"?><r><item id=\"7\">seven</item><item id=\"8\">eight</item></r>'; }\n"
+       << "      return 200 '<?xml version=\"1.0\"?><r><item id=\"7\">seven</item><item "
+          "id=\"8\">eight</item></r>'; }\n"
        << "    location = /created { default_type text/plain; return 201 'made'; }\n"
        << "    location = /missing { return 404; }\n"
        << "    location = /slow { echo_sleep 25; echo late; }\n"

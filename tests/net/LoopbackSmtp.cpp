@@ -62,15 +62,16 @@ bool TcpAccepts(const std::string& address, uint16_t port, int milliseconds) {
     pollfd entry{fd, POLLOUT, 0};
     int error = 0;
     socklen_t length = sizeof error;
-    accepted = poll(&entry, 1, milliseconds) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-               error == 0;
+    accepted = poll(&entry, 1, milliseconds) == 1 &&
+               getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
   }
   close(fd);
   return accepted;
 }
 
-TPostfix::TPostfix(std::string address, const std::filesystem::path& dir, const std::vector<std::string>& mailboxes,
-                   const std::string& onlyClient, const std::string& extraConfig)
+TPostfix::TPostfix(std::string address, const std::filesystem::path& dir,
+                   const std::vector<std::string>& mailboxes, const std::string& onlyClient,
+                   const std::string& extraConfig)
     : address_(std::move(address)) {
   LoopbackAddress(address_, 25);  // refuses anything outside 127.0.0.0/8
   const passwd* postfix = getpwnam("postfix");
@@ -95,41 +96,55 @@ TPostfix::TPostfix(std::string address, const std::filesystem::path& dir, const 
   for (const auto& domain : domains) relayDomains += (relayDomains.empty() ? "" : ", ") + domain;
   WriteText(dir / "recipients", recipients);
   const std::string d = dir.string();
-  std::string main = "compatibility_level = 3.6\n"
-                     "queue_directory = " + d + "/queue\n"
-                     "data_directory = " + d + "/data\n"
-                     "mail_owner = postfix\n"
-                     "inet_interfaces = loopback-only\n"
-                     "inet_protocols = ipv4\n"
-                     "myhostname = mx.test\n"
-                     "mydestination =\n"
-                     "relay_domains = " + relayDomains + "\n"
-                     "relay_recipient_maps = texthash:" + d + "/recipients\n"
-                     "smtpd_relay_restrictions = permit_auth_destination, reject\n"
-                     "smtputf8_enable = no\n"
-                     // No name lookups of clients: they would leave the loopback network.
-                     "smtpd_peername_lookup = no\n"
-                     "maillog_file_prefixes = " + d + "\n"
-                     "maillog_file = " + d + "/maillog\n";
+  std::string main =
+      "compatibility_level = 3.6\n"
+      "queue_directory = " +
+      d +
+      "/queue\n"
+      "data_directory = " +
+      d +
+      "/data\n"
+      "mail_owner = postfix\n"
+      "inet_interfaces = loopback-only\n"
+      "inet_protocols = ipv4\n"
+      "myhostname = mx.test\n"
+      "mydestination =\n"
+      "relay_domains = " +
+      relayDomains +
+      "\n"
+      "relay_recipient_maps = texthash:" +
+      d +
+      "/recipients\n"
+      "smtpd_relay_restrictions = permit_auth_destination, reject\n"
+      "smtputf8_enable = no\n"
+      // No name lookups of clients: they would leave the loopback network.
+      "smtpd_peername_lookup = no\n"
+      "maillog_file_prefixes = " +
+      d +
+      "\n"
+      "maillog_file = " +
+      d + "/maillog\n";
   if (!onlyClient.empty()) {
-    main += "mynetworks = " + onlyClient + "/32\n"
+    main += "mynetworks = " + onlyClient +
+            "/32\n"
             "smtpd_client_restrictions = permit_mynetworks, reject\n";
   } else {
     main += "mynetworks = 127.0.0.0/8\n";
   }
   main += extraConfig;
   WriteText(dir / "main.cf", main);
-  WriteText(dir / "master.cf", address_ + ":smtp inet n - n - - smtpd\n"
-                               "rewrite unix - - n - - trivial-rewrite\n"
-                               "cleanup unix n - n - 0 cleanup\n"
-                               "qmgr unix n - n 300 1 qmgr\n"
-                               "anvil unix - - n - 1 anvil\n"
-                               "bounce unix - - n - 0 bounce\n"
-                               "defer unix - - n - 0 bounce\n"
-                               "trace unix - - n - 0 bounce\n"
-                               "verify unix - - n - 1 verify\n"
-                               "proxymap unix - - n - - proxymap\n"
-                               "postlog unix-dgram n - n - 1 postlogd\n");
+  WriteText(dir / "master.cf", address_ +
+                                   ":smtp inet n - n - - smtpd\n"
+                                   "rewrite unix - - n - - trivial-rewrite\n"
+                                   "cleanup unix n - n - 0 cleanup\n"
+                                   "qmgr unix n - n 300 1 qmgr\n"
+                                   "anvil unix - - n - 1 anvil\n"
+                                   "bounce unix - - n - 0 bounce\n"
+                                   "defer unix - - n - 0 bounce\n"
+                                   "trace unix - - n - 0 bounce\n"
+                                   "verify unix - - n - 1 verify\n"
+                                   "proxymap unix - - n - - proxymap\n"
+                                   "postlog unix-dgram n - n - 1 postlogd\n");
   // "check" creates the queue's directories with their owners.
   if (RunToEnd({"postfix", "-c", d, "check"}) != 0) throw std::runtime_error("postfix check failed in " + d);
   // A process group of its own: when stopped, the master ends its daemons with the group, and
@@ -155,31 +170,39 @@ TSmtpSink::TSmtpSink(std::string address, const std::vector<std::string>& option
   WaitForServer(pid_, "smtp-sink", address, 25);
 }
 
-TSmtpSink::~TSmtpSink() { StopChild(pid_); }
+TSmtpSink::~TSmtpSink() {
+  StopChild(pid_);
+}
 
 TPostgrey::TPostgrey(std::string address, uint16_t port, const std::filesystem::path& dir, int delaySeconds) {
   LoopbackAddress(address, port);
-  if (access("/usr/sbin/postgrey", X_OK) != 0) throw std::runtime_error("postgrey is not installed (package postgrey)");
+  if (access("/usr/sbin/postgrey", X_OK) != 0)
+    throw std::runtime_error("postgrey is not installed (package postgrey)");
   std::filesystem::create_directories(dir);
-  pid_ = SpawnChild({"/usr/sbin/postgrey", "--inet=" + address + ":" + std::to_string(port), "--dbdir=" + dir.string(),
-                     "--delay=" + std::to_string(delaySeconds), "--user=root", "--group=root",
-                     "--pidfile=" + (dir / "pid").string()},
+  pid_ = SpawnChild({"/usr/sbin/postgrey", "--inet=" + address + ":" + std::to_string(port),
+                     "--dbdir=" + dir.string(), "--delay=" + std::to_string(delaySeconds), "--user=root",
+                     "--group=root", "--pidfile=" + (dir / "pid").string()},
                     true);
   WaitForServer(pid_, "postgrey", address, port);
 }
 
-TPostgrey::~TPostgrey() { StopChild(pid_); }
+TPostgrey::~TPostgrey() {
+  StopChild(pid_);
+}
 
 TSocksServer::TSocksServer(std::string address, uint16_t port, const std::string& sourceAddress,
                            const std::string& user, const std::string& password) {
   LoopbackAddress(address, port);
   LoopbackAddress(sourceAddress, port);
-  std::vector<std::string> args = {"microsocks", "-i", address, "-p", std::to_string(port), "-b", sourceAddress};
+  std::vector<std::string> args = {"microsocks",         "-i", address,      "-p",
+                                   std::to_string(port), "-b", sourceAddress};
   if (!user.empty()) args.insert(args.end(), {"-u", user, "-P", password});
   pid_ = SpawnChild(args, true);
   WaitForServer(pid_, "microsocks", address, port);
 }
 
-TSocksServer::~TSocksServer() { StopChild(pid_); }
+TSocksServer::~TSocksServer() {
+  StopChild(pid_);
+}
 
 }  // namespace brenvik::test

@@ -64,8 +64,8 @@ class TPostgrey {
 // authentication. Its outgoing connections leave from `sourceAddress`.
 class TSocksServer {
  public:
-  TSocksServer(std::string address, uint16_t port, const std::string& sourceAddress, const std::string& user = {},
-               const std::string& password = {});
+  TSocksServer(std::string address, uint16_t port, const std::string& sourceAddress,
+               const std::string& user = {}, const std::string& password = {});
   ~TSocksServer();
   TSocksServer(const TSocksServer&) = delete;
   TSocksServer& operator=(const TSocksServer&) = delete;

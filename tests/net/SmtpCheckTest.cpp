@@ -98,9 +98,9 @@ class SmtpCheckTest : public test::TTempDirTest {
                          [&](const std::string& line) { return line.find(part) != std::string::npos; });
   }
   std::unique_ptr<TPostfix> StartPostfix(const std::string& onlyClient = {}) {
-    return std::make_unique<TPostfix>(onlyClient.empty() ? kPostfix : kProxied, Path("postfix"),
-                                      std::vector<std::string>{"alice@a.test", "carol@a.test", "alice@p.test"},
-                                      onlyClient);
+    return std::make_unique<TPostfix>(
+        onlyClient.empty() ? kPostfix : kProxied, Path("postfix"),
+        std::vector<std::string>{"alice@a.test", "carol@a.test", "alice@p.test"}, onlyClient);
   }
 
   std::optional<TDnsmasq> dns;
@@ -113,7 +113,8 @@ TEST_F(SmtpCheckTest, AcceptedAndRejectedMailboxes) {
   ext.Set("SMTPRequest.OutFailReason", "1");
   Check({"alice@a.test,Alice", "bob@a.test,Bob", "x@nomx.test"});
 
-  const std::string refused = "550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay recipient table";
+  const std::string refused =
+      "550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay recipient table";
   EXPECT_EQ(Results(), (std::map<std::string, int32_t>{{"alice@a.test,Alice", 0},
                                                        {"bob@a.test,Bob,ERROR-4," + refused, -4},
                                                        {"x@nomx.test,ERROR-1,Unknown error", -1}}));
@@ -146,8 +147,8 @@ TEST_F(SmtpCheckTest, MailFromRefusedEndsBeforeRcpt) {
   TSmtpSink sink(kSink, {"-f", "mail", "-B", "550 5.7.1 Sender refused"});
   ext.Set("SMTPRequest.OutFailReason", "1");
   Check({"someone@sink.test"});
-  EXPECT_EQ(Results(), (std::map<std::string, int32_t>{
-                           {"someone@sink.test,ERROR+550,550 5.7.1 Sender refused", 550}}));
+  EXPECT_EQ(Results(),
+            (std::map<std::string, int32_t>{{"someone@sink.test,ERROR+550,550 5.7.1 Sender refused", 550}}));
   EXPECT_TRUE(Logged("[someone@sink.test] MAIL FROM [checker@from.test]: ERROR 550"));
   EXPECT_EQ(CountLogged("RCPT TO"), 0u);
 }

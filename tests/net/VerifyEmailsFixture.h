@@ -55,7 +55,8 @@ class TVerifyEmailsTest : private TLoadExtension, public TEngineTest {
   }
   bool Logged(std::string_view part) const { return LoggedCount(part) > 0; }
   long LoggedCount(std::string_view part) const {
-    return std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::count_if(log.begin(), log.end(),
+                         [&](const std::string& line) { return line.find(part) != std::string::npos; });
   }
 
   std::optional<TDnsmasq> dns_;

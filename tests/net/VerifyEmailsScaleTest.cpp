@@ -29,7 +29,9 @@ constexpr const char* kSink = "127.0.25.36";     // sink.test: answers RCPT TO a
 constexpr const char* kGrey = "127.0.25.37";     // g.test behind postgrey
 constexpr const char* kClosed = "127.0.25.40";   // closed.test: nothing listens on port 25
 
-std::string MX(const std::string& domain, const std::string& address) { return "--mx-host=" + domain + "," + address + ",10"; }
+std::string MX(const std::string& domain, const std::string& address) {
+  return "--mx-host=" + domain + "," + address + ",10";
+}
 
 std::vector<std::string> SortedLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -41,7 +43,8 @@ std::vector<std::string> SortedLines(const std::string& text) {
 
 size_t LineCount(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  return static_cast<size_t>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 // The most connections to `address`:25 seen established at once, read from the kernel's
@@ -73,7 +76,8 @@ class TConnectionCounter {
     int count = 0;
     while (std::getline(table, line)) {
       unsigned slot = 0, local = 0, localPort = 0, remote = 0, remotePort = 0, state = 0;
-      if (std::sscanf(line.c_str(), " %u: %8X:%4X %8X:%4X %2X", &slot, &local, &localPort, &remote, &remotePort,
+      if (std::sscanf(line.c_str(), " %u: %8X:%4X %8X:%4X %2X", &slot, &local, &localPort, &remote,
+                      &remotePort,
                       &state) == 6 &&
           local == server_ && localPort == 25 && state == 1)  // 1: established
         ++count;
@@ -97,7 +101,8 @@ class VerifyEmailsScaleTest : public test::TVerifyEmailsTest {
   std::unique_ptr<test::TPostfix> StartPostfix(const std::string& extraConfig = {}) {
     return std::make_unique<test::TPostfix>(
         kPostfix, Path("postfix"),
-        std::vector<std::string>{"alice@a.test", "carol@a.test", "@catch.test", "alice@b.test", "carol@b.test"},
+        std::vector<std::string>{"alice@a.test", "carol@a.test", "@catch.test", "alice@b.test",
+                                 "carol@b.test"},
         std::string(), extraConfig);
   }
 };
@@ -128,16 +133,18 @@ TEST_F(VerifyEmailsScaleTest, CatchAllDomainIsProbedOncePerRun) {
   engine_.Verify.OutFailReason = true;
   engine_.Verify.ParallelSessions = 3;
   engine_.VerifyEmails(nullptr, nullptr);
-  EXPECT_EQ(SortedLines(test::ReadFile(Path("good.txt"))),
-            SortedLines("alice@a.test\r\nx@catch.test,1,ERROR-7,catch-all\r\ny@catch.test,2,ERROR-7,catch-all\r\n"
-                        "z@catch.test,3,ERROR-7,catch-all\r\n"));
+  EXPECT_EQ(
+      SortedLines(test::ReadFile(Path("good.txt"))),
+      SortedLines("alice@a.test\r\nx@catch.test,1,ERROR-7,catch-all\r\ny@catch.test,2,ERROR-7,catch-all\r\n"
+                  "z@catch.test,3,ERROR-7,catch-all\r\n"));
   EXPECT_EQ(LoggedCount("Catch-all (catch.test)"), 1);
 }
 
 TEST_F(VerifyEmailsScaleTest, GreylistedLinesAreRetriedWithinTheRun) {
   test::TPostgrey postgrey(kGrey, 10023, Path("postgrey"), 1);
-  test::TPostfix postfix(kGrey, Path("postfix"), {"alice@g.test", "carol@g.test", "dave@g.test"}, std::string(),
-                         "smtpd_recipient_restrictions = check_policy_service inet:" + std::string(kGrey) + ":10023\n");
+  test::TPostfix postfix(
+      kGrey, Path("postfix"), {"alice@g.test", "carol@g.test", "dave@g.test"}, std::string(),
+      "smtpd_recipient_restrictions = check_policy_service inet:" + std::string(kGrey) + ":10023\n");
   // Without retries the greylisting answer is the final one.
   Inputs({"carol@g.test\n"});
   engine_.Verify.OutFailReason = true;
@@ -172,8 +179,10 @@ TEST_F(VerifyEmailsScaleTest, SessionsPerMXStayWithinTheLimit) {
   counter.reset();
 
   EXPECT_EQ(seen, 2);  // reached, never passed
-  EXPECT_EQ(SortedLines(test::ReadFile(Path("good.txt"))),
-            SortedLines("a@sink.test\r\nb@sink.test\r\nc@sink.test\r\nd@sink.test\r\ne@sink.test\r\nf@sink.test\r\n"));
+  EXPECT_EQ(
+      SortedLines(test::ReadFile(Path("good.txt"))),
+      SortedLines(
+          "a@sink.test\r\nb@sink.test\r\nc@sink.test\r\nd@sink.test\r\ne@sink.test\r\nf@sink.test\r\n"));
   EXPECT_TRUE(Logged("Process completed."));
 }
 
@@ -206,7 +215,8 @@ TEST_F(VerifyEmailsScaleTest, ContinuedRunAfterAKillEndsLikeAnUninterruptedOne) 
   auto postfix = StartPostfix();
   test::TSmtpSink sink(kSink, {"-W", "rcpt:1"});
   const std::string input =
-      "alice@a.test\ns1@sink.test\nbob@a.test\ns2@sink.test\ncarol@a.test,x\ns3@sink.test\ndave@a.test\ns4@sink.test\n";
+      "alice@a.test\ns1@sink.test\nbob@a.test\ns2@sink.test\ncarol@a.test,x\ns3@sink.test\ndave@a.test\ns4@"
+      "sink.test\n";
   Inputs({input});
   engine_.Verify.OutFailReason = true;
 
@@ -214,7 +224,9 @@ TEST_F(VerifyEmailsScaleTest, ContinuedRunAfterAKillEndsLikeAnUninterruptedOne) 
   engine_.VerifyEmails(nullptr, nullptr);
   const std::string good = test::ReadFile(Path("good.txt"));
   const std::string failed = test::ReadFile(Path("failed.txt"));
-  ASSERT_EQ(good, "alice@a.test\r\ns1@sink.test\r\ns2@sink.test\r\ncarol@a.test,x\r\ns3@sink.test\r\ns4@sink.test\r\n");
+  ASSERT_EQ(
+      good,
+      "alice@a.test\r\ns1@sink.test\r\ns2@sink.test\r\ncarol@a.test,x\r\ns3@sink.test\r\ns4@sink.test\r\n");
   std::filesystem::remove(Path("good.txt"));
   std::filesystem::remove(Path("failed.txt"));
 
@@ -228,8 +240,8 @@ TEST_F(VerifyEmailsScaleTest, ContinuedRunAfterAKillEndsLikeAnUninterruptedOne) 
   }
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   int status = 0;
-  while (LineCount(Path("good.txt")) + LineCount(Path("failed.txt")) < 3 && waitpid(child, &status, WNOHANG) == 0 &&
-         std::chrono::steady_clock::now() < deadline)
+  while (LineCount(Path("good.txt")) + LineCount(Path("failed.txt")) < 3 &&
+         waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   kill(child, SIGKILL);
   waitpid(child, &status, 0);

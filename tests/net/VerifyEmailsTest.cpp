@@ -22,7 +22,8 @@ class VerifyEmailsTest : public test::TVerifyEmailsTest {
  protected:
   void SetUp() override {
     TVerifyEmailsTest::SetUp();
-    SetUpRun(kDns, {"--mx-host=a.test," + std::string(kPostfix) + ",10", "--mx-host=sink.test," + std::string(kSink) + ",10"});
+    SetUpRun(kDns, {"--mx-host=a.test," + std::string(kPostfix) + ",10",
+                    "--mx-host=sink.test," + std::string(kSink) + ",10"});
   }
 
   std::unique_ptr<test::TPostfix> StartPostfix() {
@@ -54,9 +55,10 @@ TEST_F(VerifyEmailsTest, GoodAndFailedLinesWithReasons) {
 
   EXPECT_EQ(test::ReadFile(Path("good.txt")), "alice@a.test,Alice\r\ncarol@a.test\r\n");
   EXPECT_EQ(test::ReadFile(Path("good.bak")), "previous\r\n");
-  EXPECT_EQ(test::ReadFile(Path("failed.txt")),
-            "bob@a.test,Bob,ERROR-4,550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay "
-            "recipient table\r\n");
+  EXPECT_EQ(
+      test::ReadFile(Path("failed.txt")),
+      "bob@a.test,Bob,ERROR-4,550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay "
+      "recipient table\r\n");
   EXPECT_TRUE(Logged("Process completed."));
   EXPECT_TRUE(Logged("SMTP sessions: 0"));
   EXPECT_TRUE(test::ListDir(Path("TEMP")).empty());
@@ -108,7 +110,9 @@ TEST_F(VerifyEmailsTest, StopKeepsThePreviousOutput) {
   EXPECT_FALSE(std::filesystem::exists(Path("good.bak")));
   EXPECT_TRUE(test::ListDir(Path("TEMP")).empty());
   const auto files = test::ListDir(Dir());
-  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& name) { return name.find("good") == 0; }), 1);
+  EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                          [](const std::string& name) { return name.find("good") == 0; }),
+            1);
 }
 
 TEST_F(VerifyEmailsTest, MissingExtension) {

@@ -68,7 +68,9 @@ class TExtensionDriver {
   int32_t StartDomainCheck(std::string_view line) {
     return extension_->StartDomainCheck(Utf8ToUtf16(line).c_str());
   }
-  int32_t StartEmailCheck(std::string_view line) { return extension_->StartEmailCheck(Utf8ToUtf16(line).c_str()); }
+  int32_t StartEmailCheck(std::string_view line) {
+    return extension_->StartEmailCheck(Utf8ToUtf16(line).c_str());
+  }
 
   // Pumps the checker's events every few milliseconds until `done` holds or `limit` passed;
   // returns whether `done` held.

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
-#include <iostream>
 #include <stdexcept>
 
 namespace brenvik::test {

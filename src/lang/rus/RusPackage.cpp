@@ -36,8 +36,9 @@ class TOwnModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const char* GetLangResource(const char* name, const char* kind,
-                                                                               size_t* size) {
+extern "C" __attribute__((visibility("default"))) const char* GetLangResource(const char* name,
+                                                                              const char* kind,
+                                                                              size_t* size) {
   if (!name || !kind || std::strcmp(kind, brenvik::kRawDataResource) != 0) return nullptr;
   const std::string_view data = brenvik::BuiltInResource(name);
   if (data.data() == nullptr) return nullptr;

@@ -15,7 +15,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // Walks the arguments once; each token is consumed by exactly one of the Take... methods.
 class TArgumentReader {
  public:
-  TArgumentReader(const TCliCommand& command, std::span<const std::string> args) : command_(command), args_(args) {}
+  TArgumentReader(const TCliCommand& command, std::span<const std::string> args)
+      : command_(command), args_(args) {}
 
   TCliArguments Read() {
     bool optionsEnded = false;
@@ -101,7 +102,8 @@ class TArgumentReader {
     TakeOption(*option, std::string("-") + letter, std::nullopt);
   }
 
-  void TakeOption(const TCliOption& option, const std::string& spelled, const std::optional<std::string>& inlineValue) {
+  void TakeOption(const TCliOption& option, const std::string& spelled,
+                  const std::optional<std::string>& inlineValue) {
     if (option.Kind == TCliOptionKind::Tick) {
       if (inlineValue) throw ECliUsage("option " + spelled + " takes no value");
       result_.Given.push_back({&option, "True"});

@@ -23,7 +23,7 @@ struct TCliArguments {
     const TCliOption* Option = nullptr;
     std::string Value;  // the argument as typed; for a Tick "True" or "False"
   };
-  std::vector<TGiven> Given;                                // in command-line order
+  std::vector<TGiven> Given;                              // in command-line order
   std::vector<std::pair<std::string, std::string>> Sets;  // --set CONTROL.KEY=VALUE
   std::vector<std::string> Positionals;
   std::vector<std::string> ProgramSwitches;  // "-extdir=DIR", "-appsettingsdir", ...

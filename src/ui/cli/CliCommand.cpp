@@ -96,13 +96,15 @@ TCliOption CliOutput(std::string_view control, std::vector<TCliImplied> implies,
 
 std::vector<TCliImplied> CliRadioLines(const std::vector<std::string_view>& group, std::string_view chosen) {
   std::vector<TCliImplied> lines;
-  for (const std::string_view button : group) lines.push_back({button, "Checked", button == chosen ? "True" : "False"});
+  for (const std::string_view button : group)
+    lines.push_back({button, "Checked", button == chosen ? "True" : "False"});
   return lines;
 }
 
 const TCliCommand* FindCliCommand(std::string_view name) {
   const auto& commands = CliCommands();
-  const auto found = std::find_if(commands.begin(), commands.end(), [&](const TCliCommand& c) { return c.Name == name; });
+  const auto found =
+      std::find_if(commands.begin(), commands.end(), [&](const TCliCommand& c) { return c.Name == name; });
   return found == commands.end() ? nullptr : &*found;
 }
 

@@ -9,14 +9,14 @@ namespace brenvik {
 
 // How a command-line option reaches its page: which control it sets and how.
 enum class TCliOptionKind {
-  Tick,   // --NAME ticks a check box, --no-NAME clears it
-  Text,   // --NAME VALUE: the text of an edit box or memo (or selects a combo item by text)
-  Path,   // --NAME FILE: as Text, the name made absolute against the working directory
-  Number, // --NAME N: the position of an up-down counter
-  Radio,  // --NAME CHOICE: checks one radio button of a group, clears the others
-  Combo,  // --NAME CHOICE: selects a combo-box item by its index
-  Items,  // --NAME VALUE, repeatable: appends a ticked list-view item
-  Lines,  // --NAME VALUE, repeatable: appends a line to a memo
+  Tick,    // --NAME ticks a check box, --no-NAME clears it
+  Text,    // --NAME VALUE: the text of an edit box or memo (or selects a combo item by text)
+  Path,    // --NAME FILE: as Text, the name made absolute against the working directory
+  Number,  // --NAME N: the position of an up-down counter
+  Radio,   // --NAME CHOICE: checks one radio button of a group, clears the others
+  Combo,   // --NAME CHOICE: selects a combo-box item by its index
+  Items,   // --NAME VALUE, repeatable: appends a ticked list-view item
+  Lines,   // --NAME VALUE, repeatable: appends a line to a memo
 };
 
 // One line an option writes into the page state besides its own control, when given (a Tick

@@ -21,8 +21,9 @@ TCliInputs InputEdits(std::vector<std::string_view> controls, std::string_view u
 
 // Output, in-place and the options every utility page (input list + output or in place) has.
 std::vector<TCliOption> UtilityOutput() {
-  return {CliOutput("txtOutputFileName", {kNotInPlace}),
-          CliTick("in-place", "chkSameAsInput", "replace each input with its result (a .bak backup is kept)")};
+  return {
+      CliOutput("txtOutputFileName", {kNotInPlace}),
+      CliTick("in-place", "chkSameAsInput", "replace each input with its result (a .bak backup is kept)")};
 }
 
 std::vector<TCliOption> Join(std::vector<TCliOption> first, const std::vector<TCliOption>& second) {
@@ -37,21 +38,25 @@ std::vector<TCliOption> Join(std::vector<TCliOption> first, const std::vector<TC
 
 // The field delimiter radio group and own-character edit shared by the Join Lists and Append Data pages.
 std::vector<TCliOption> DelimiterOptions() {
-  return {CliRadio("delimiter", "field delimiter",
-                   {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
-          CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own",
-                  CliRadioLines({"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"}, "rbCharDelimiter"))};
+  return {
+      CliRadio("delimiter", "field delimiter",
+               {{"tab", "rbTabDelimiter"}, {"comma", "rbCommaDelimiter"}, {"char", "rbCharDelimiter"}}),
+      CliText("delimiter-char", "C", "txtDelimiter", "a delimiter of your own",
+              CliRadioLines({"rbTabDelimiter", "rbCommaDelimiter", "rbCharDelimiter"}, "rbCharDelimiter"))};
 }
 
 TCliCommand ExtractClean() {
-  return {"extract-clean", "Extract And Clean", "extract and clean valid addresses from any text",
+  return {"extract-clean",
+          "Extract And Clean",
+          "extract and clean valid addresses from any text",
           InputList(),
           {CliOutput(),
            CliRadio("mode", "extract addresses from text, or clean address lists",
                     {{"extract", "rbExtractMode"}, {"clean", "rbCleanMode"}}),
            CliRadio("extract", "every address of a line, or whole records",
                     {{"all", "rbExtractAllEmails"}, {"records", "rbExtractRecords"}}),
-           CliRadio("delimiter", "field delimiter of records", {{"tab", "rbDelimiterTab"}, {"comma", "rbDelimiterComma"}}),
+           CliRadio("delimiter", "field delimiter of records",
+                    {{"tab", "rbDelimiterTab"}, {"comma", "rbDelimiterComma"}}),
            CliTick("append-filename", "chkAppendFilename", "append the input file name to each line"),
            CliPath("rejected", "txtRejectedFileName", "save rejected addresses to FILE",
                    {{"chkSaveRejected", "Checked", "True"}}),
@@ -94,11 +99,13 @@ TCliCommand ExtractDomains() {
 
 TCliCommand ExtractIps() {
   return {"extract-ips", "Extract IPs", "extract IPv4 addresses from any text", InputList(),
-          Join(ExtractItemOptions(), {CliTick("first-ip-only", "chkFirstIpOnly", "only the first IP of a line")})};
+          Join(ExtractItemOptions(),
+               {CliTick("first-ip-only", "chkFirstIpOnly", "only the first IP of a line")})};
 }
 
 std::vector<TCliOption> MasterListOptions(std::string_view output) {
-  return {CliOutput("txtOutputFileName", {}, output), CliPath("master", "txtMasterFileName", "the master list"),
+  return {CliOutput("txtOutputFileName", {}, output),
+          CliPath("master", "txtMasterFileName", "the master list"),
           CliTick("sort-inputs", "chkSortInputFiles", "sort the input lists first"),
           CliTick("sort-master", "chkSortMasterFile", "sort the master list first"),
           CliTick("by-domain", "chkSortByDomain", "lists are sorted by domain"),
@@ -106,47 +113,53 @@ std::vector<TCliOption> MasterListOptions(std::string_view output) {
 }
 
 TCliCommand Merge() {
-  return {"merge", "Merge E-Mail Lists", "merge new lists into a master list", InputList(),
-          Join(MasterListOptions("the lines that were new to the master (the master itself is updated)"),
-               {CliCombo("duplicates", "cmbRemoveDuplicates", "remove duplicate e-mails or rows, or join rows by e-mail",
-                         {"emails", "rows", "join"}),
-                CliText("custom-delimiters", "CHARS", "txtCustomDelimiters", "read these characters as commas",
-                        {{"chkCustomDelimiters", "Checked", "True"}})})};
+  return {
+      "merge", "Merge E-Mail Lists", "merge new lists into a master list", InputList(),
+      Join(MasterListOptions("the lines that were new to the master (the master itself is updated)"),
+           {CliCombo("duplicates", "cmbRemoveDuplicates",
+                     "remove duplicate e-mails or rows, or join rows by e-mail", {"emails", "rows", "join"}),
+            CliText("custom-delimiters", "CHARS", "txtCustomDelimiters", "read these characters as commas",
+                    {{"chkCustomDelimiters", "Checked", "True"}})})};
 }
 
 TCliCommand Remove() {
-  return {"remove", "Remove Addresses", "remove suppression lists and domains from a master list",
-          InputList("SUPPRESSION..."),
-          Join(MasterListOptions("the master without the suppressed lines"),
-               {CliPath("removed", "txtRejectFileName", "save the removed lines to FILE"),
-                CliTick("remove-domains", "chkRemoveAlso", "also remove the listed domains"),
-                CliItems("domain", "ENDING", "lvFilters", "a domain or address ending to remove (repeatable)"),
-                CliTick("md5", "chkMD5", "suppression lists are MD5 digests"),
-                CliTick("sha1", "chkSHA1", "suppression lists are SHA-1 digests"),
-                CliTick("sha256", "chkSHA256", "suppression lists are SHA-256 digests"),
-                CliTick("sha512", "chkSHA512", "suppression lists are SHA-512 digests"),
-                CliTick("lower-case", "chkLowerCaseBeforeHashing", "lower-case addresses before hashing")})};
+  return {
+      "remove", "Remove Addresses", "remove suppression lists and domains from a master list",
+      InputList("SUPPRESSION..."),
+      Join(MasterListOptions("the master without the suppressed lines"),
+           {CliPath("removed", "txtRejectFileName", "save the removed lines to FILE"),
+            CliTick("remove-domains", "chkRemoveAlso", "also remove the listed domains"),
+            CliItems("domain", "ENDING", "lvFilters", "a domain or address ending to remove (repeatable)"),
+            CliTick("md5", "chkMD5", "suppression lists are MD5 digests"),
+            CliTick("sha1", "chkSHA1", "suppression lists are SHA-1 digests"),
+            CliTick("sha256", "chkSHA256", "suppression lists are SHA-256 digests"),
+            CliTick("sha512", "chkSHA512", "suppression lists are SHA-512 digests"),
+            CliTick("lower-case", "chkLowerCaseBeforeHashing", "lower-case addresses before hashing")})};
 }
 
 TCliCommand FilterOrKeep(std::string_view name, std::string_view mode, std::string_view summary) {
-  TCliCommand command{name, "Filter Addresses", summary, InputEdits({"txtInputFileName"}, "FILE"),
-                      {CliOutput("txtOutputFileName", {}, "the lines that pass"),
-                       CliPath("removed", "txtRejectFileName", "save the other lines to FILE"),
-                       CliItems("domain-file", "FILE", "lvInputFiles", "a file of domains in its first column (repeatable)"),
-                       CliItems("ending", "ENDING", "lvFilters", "an address ending (repeatable)"),
-                       CliItems("match", "PATTERN", "lvFilters2",
-                                "a search string, ^anchored$, or /expression/flags (repeatable)"),
-                       CliPath("patterns-file", "txtStringsFileName", "search strings and expressions from FILE",
-                               {{"chkStringsFileName", "Checked", "True"}}),
-                       CliTick("at-prefix", "chkAddAtPrefix", "domain-file entries match whole domains only"),
-                       CliTick("dot-prefix", "chkAddDotPrefix", "domain-file entries match subdomains too"),
-                       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
-                       CliTick("whole-lines", "chkFilterInWholeLines", "match strings in whole lines (multi-column)"),
-                       CliText("in-fields", "LIST", "txtFilterInFields", "match strings in these fields (multi-column)",
-                               {{"chkFilterInFields", "Checked", "True"}}),
-                       CliTick("append-domain-columns", "chkAppendDomainColumns",
-                               "append the domain file's other columns (keep, multi-column)"),
-                       CliText("threads", "N", "txtFilterThreads", "matching threads")}};
+  TCliCommand command{
+      name,
+      "Filter Addresses",
+      summary,
+      InputEdits({"txtInputFileName"}, "FILE"),
+      {CliOutput("txtOutputFileName", {}, "the lines that pass"),
+       CliPath("removed", "txtRejectFileName", "save the other lines to FILE"),
+       CliItems("domain-file", "FILE", "lvInputFiles", "a file of domains in its first column (repeatable)"),
+       CliItems("ending", "ENDING", "lvFilters", "an address ending (repeatable)"),
+       CliItems("match", "PATTERN", "lvFilters2",
+                "a search string, ^anchored$, or /expression/flags (repeatable)"),
+       CliPath("patterns-file", "txtStringsFileName", "search strings and expressions from FILE",
+               {{"chkStringsFileName", "Checked", "True"}}),
+       CliTick("at-prefix", "chkAddAtPrefix", "domain-file entries match whole domains only"),
+       CliTick("dot-prefix", "chkAddDotPrefix", "domain-file entries match subdomains too"),
+       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
+       CliTick("whole-lines", "chkFilterInWholeLines", "match strings in whole lines (multi-column)"),
+       CliText("in-fields", "LIST", "txtFilterInFields", "match strings in these fields (multi-column)",
+               {{"chkFilterInFields", "Checked", "True"}}),
+       CliTick("append-domain-columns", "chkAppendDomainColumns",
+               "append the domain file's other columns (keep, multi-column)"),
+       CliText("threads", "N", "txtFilterThreads", "matching threads")}};
   // One page, two commands: the command names the mode.
   command.Defaults = CliRadioLines({"rbKeepAddresses", "rbFilterAddresses"}, mode);
   return command;
@@ -154,44 +167,60 @@ TCliCommand FilterOrKeep(std::string_view name, std::string_view mode, std::stri
 
 TCliCommand Sample() {
   const std::vector<std::string_view> modes{"rbSelectEvery", "rbRandom", "rbConsecutiveBlock"};
-  return {"sample", "Make Sample", "take every N-th line, a random sample or a block", InputEdits({"txtInputFileName"}, "FILE"),
-          {CliOutput(),
-           CliText("every", "N", "txtEvery", "every N-th line", CliRadioLines(modes, "rbSelectEvery")),
-           CliText("start-address", "ADDRESS", "txtEveryStartAddress", "start from this address (with --every)"),
-           CliText("random", "N", "txtRandom", "a random sample of N lines", CliRadioLines(modes, "rbRandom")),
-           CliText("block", "N", "txtConsecutiveBlock", "N consecutive lines", CliRadioLines(modes, "rbConsecutiveBlock")),
-           CliText("block-address", "ADDRESS", "txtConsecutiveBlockAddress", "the block starts at this address"),
-           CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
+  return {
+      "sample",
+      "Make Sample",
+      "take every N-th line, a random sample or a block",
+      InputEdits({"txtInputFileName"}, "FILE"),
+      {CliOutput(),
+       CliText("every", "N", "txtEvery", "every N-th line", CliRadioLines(modes, "rbSelectEvery")),
+       CliText("start-address", "ADDRESS", "txtEveryStartAddress", "start from this address (with --every)"),
+       CliText("random", "N", "txtRandom", "a random sample of N lines", CliRadioLines(modes, "rbRandom")),
+       CliText("block", "N", "txtConsecutiveBlock", "N consecutive lines",
+               CliRadioLines(modes, "rbConsecutiveBlock")),
+       CliText("block-address", "ADDRESS", "txtConsecutiveBlockAddress", "the block starts at this address"),
+       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
 }
 
 TCliCommand Separate() {
-  const std::vector<std::string_view> modes{"rbSeparateSort", "rbSeparateRand", "rbSeparateByField", "rbRandomize"};
-  return {"separate", "Separate Emails", "one file per listed domain, any domain, country code or field value",
-          InputEdits({"txtInputFileName"}, "FILE"),
-          {CliOutput("txtOutputFileName", {{"chkOutputFile", "Checked", "True"}}, "the whole list in the mode's order"),
-           CliTick("output-file", "chkOutputFile", "write the whole list to the output file"),
-           CliPath("output-dir", "txtOutputDir", "the folder of the group files"),
-           CliRadio("mode", "by domain sorted or randomized, by field, or randomize the whole file",
-                    {{"sort", "rbSeparateSort"}, {"randomize", "rbSeparateRand"}, {"field", "rbSeparateByField"},
-                     {"randomize-file", "rbRandomize"}}),
-           CliText("field", "N", "txtSeparateByField", "one file per value of field N", CliRadioLines(modes, "rbSeparateByField")),
-           CliTick("remove-duplicates", "chkRemoveDuplicates", "de-duplicate the output files (mode sort)"),
-           CliTick("dedup", "chkDeDup", "de-duplicate (mode field)"),
-           CliTick("strip-url-domain", "chkStripURLDomain", "reduce a URL field to its host (mode field)"),
-           CliTick("randomize-misc", "chkRandomizeMisc", "randomize the misc. file too (mode randomize)"),
-           CliItems("domain", "ENDING", "lvDomains", "one file for this domain (repeatable)", 0,
-                    {{"chkSeparateFilesForDomains", "Checked", "True"}}),
-           CliTick("listed-domains", "chkSeparateFilesForDomains", "one file per listed domain"),
-           CliTick("any-domain", "chkSeparateFilesForAll", "one file per domain met"),
-           CliTick("countries", "chkSeparateFilesForEachCountry", "one file per country code"),
-           CliPath("misc", "txtMiscFileName", "the lines in no group go to FILE"),
-           CliNumber("random-packets", "N", "udRandomPacketSize", "the output file as random packets of N lines",
-                     {{"chkRandomPackets", "Checked", "True"}}),
-           CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
+  const std::vector<std::string_view> modes{"rbSeparateSort", "rbSeparateRand", "rbSeparateByField",
+                                            "rbRandomize"};
+  return {
+      "separate",
+      "Separate Emails",
+      "one file per listed domain, any domain, country code or field value",
+      InputEdits({"txtInputFileName"}, "FILE"),
+      {CliOutput("txtOutputFileName", {{"chkOutputFile", "Checked", "True"}},
+                 "the whole list in the mode's order"),
+       CliTick("output-file", "chkOutputFile", "write the whole list to the output file"),
+       CliPath("output-dir", "txtOutputDir", "the folder of the group files"),
+       CliRadio("mode", "by domain sorted or randomized, by field, or randomize the whole file",
+                {{"sort", "rbSeparateSort"},
+                 {"randomize", "rbSeparateRand"},
+                 {"field", "rbSeparateByField"},
+                 {"randomize-file", "rbRandomize"}}),
+       CliText("field", "N", "txtSeparateByField", "one file per value of field N",
+               CliRadioLines(modes, "rbSeparateByField")),
+       CliTick("remove-duplicates", "chkRemoveDuplicates", "de-duplicate the output files (mode sort)"),
+       CliTick("dedup", "chkDeDup", "de-duplicate (mode field)"),
+       CliTick("strip-url-domain", "chkStripURLDomain", "reduce a URL field to its host (mode field)"),
+       CliTick("randomize-misc", "chkRandomizeMisc", "randomize the misc. file too (mode randomize)"),
+       CliItems("domain", "ENDING", "lvDomains", "one file for this domain (repeatable)", 0,
+                {{"chkSeparateFilesForDomains", "Checked", "True"}}),
+       CliTick("listed-domains", "chkSeparateFilesForDomains", "one file per listed domain"),
+       CliTick("any-domain", "chkSeparateFilesForAll", "one file per domain met"),
+       CliTick("countries", "chkSeparateFilesForEachCountry", "one file per country code"),
+       CliPath("misc", "txtMiscFileName", "the lines in no group go to FILE"),
+       CliNumber("random-packets", "N", "udRandomPacketSize", "the output file as random packets of N lines",
+                 {{"chkRandomPackets", "Checked", "True"}}),
+       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
 }
 
 TCliCommand Seed() {
-  return {"seed", "Seed Addresses", "put seed addresses into a list", InputEdits({"txtInputFileName"}, "FILE"),
+  return {"seed",
+          "Seed Addresses",
+          "put seed addresses into a list",
+          InputEdits({"txtInputFileName"}, "FILE"),
           {CliOutput(), CliItems("seed", "ADDRESS", "lvAddresses", "a seed address (repeatable)"),
            CliCombo("criterion", "cmbSeedCriterion", "how seeds are spread",
                     {"fixed-even", "fixed-random", "all-every", "consecutive-every", "random-every"}),
@@ -199,14 +228,18 @@ TCliCommand Seed() {
 }
 
 TCliCommand Count(std::string_view name, std::string_view title, std::string_view summary, bool intoFile) {
-  TCliCommand command{name, title, summary, InputList(),
-                      {CliRadio("count", "count lines, or addresses per domain",
-                                {{"lines", "rbCountLines"}, {"addresses", "rbCountAddresses"}}),
-                       CliTick("listed-domains", "chkFilterCount", "count only the domains given by --domain"),
-                       CliItems("domain", "ENDING", "lvFilters", "count only this domain or address ending (repeatable)",
-                                0, {{"chkFilterCount", "Checked", "True"}}),
-                       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
-                       CliTick("by-number", "chkSortByNumber", "largest counts first")}};
+  TCliCommand command{
+      name,
+      title,
+      summary,
+      InputList(),
+      {CliRadio("count", "count lines, or addresses per domain",
+                {{"lines", "rbCountLines"}, {"addresses", "rbCountAddresses"}}),
+       CliTick("listed-domains", "chkFilterCount", "count only the domains given by --domain"),
+       CliItems("domain", "ENDING", "lvFilters", "count only this domain or address ending (repeatable)", 0,
+                {{"chkFilterCount", "Checked", "True"}}),
+       CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
+       CliTick("by-number", "chkSortByNumber", "largest counts first")}};
   // On screen the domain filter starts ticked with a list the user fills in; here it would count
   // nothing unless --domain is given, so all domains are counted by default.
   command.Defaults = {{"chkFilterCount", "Checked", "False"}};
@@ -219,10 +252,15 @@ TCliCommand Count(std::string_view name, std::string_view title, std::string_vie
 
 TCliCommand Split() {
   const std::vector<std::string_view> modes{"rbNumberOfAddresses", "rbNumberOfFiles"};
-  return {"split", "Split File", "cut a file into numbered parts", InputEdits({"txtInputFileName"}, "FILE"),
+  return {"split",
+          "Split File",
+          "cut a file into numbered parts",
+          InputEdits({"txtInputFileName"}, "FILE"),
           {CliOutput(),
-           CliText("lines", "N", "txtNumberOfAddresses", "N lines per part", CliRadioLines(modes, "rbNumberOfAddresses")),
-           CliText("files", "N", "txtNumberOfFiles", "N parts of equal size", CliRadioLines(modes, "rbNumberOfFiles")),
+           CliText("lines", "N", "txtNumberOfAddresses", "N lines per part",
+                   CliRadioLines(modes, "rbNumberOfAddresses")),
+           CliText("files", "N", "txtNumberOfFiles", "N parts of equal size",
+                   CliRadioLines(modes, "rbNumberOfFiles")),
            CliText("random-min", "N", "txtNumberOfAddresses1", "random part sizes from N",
                    {{"chkRandomNumberOfAddresses", "Checked", "True"}}),
            CliText("random-max", "N", "txtNumberOfAddresses2", "random part sizes up to N",
@@ -234,107 +272,132 @@ TCliCommand JoinLists() {
   return {"join", "Join Lists", "join the lines of two lists by their first field",
           InputEdits({"txtFirstFileName", "txtSecondFileName"}, "FIRST SECOND"),
           Join({CliOutput(),
-           CliText("fields-first", "LIST", "txtFieldsFirst", "fields of the first list (\"*\", \"n\", \"a-b\")",
-                   {{"chkFieldsFirst", "Checked", "True"}}),
-           CliText("fields-second", "LIST", "txtFieldsSecond", "fields of the second list",
-                   {{"chkFieldsSecond", "Checked", "True"}})},
-          DelimiterOptions(),
-          {CliTick("all-first", "chkAllFirstLines", "keep first-list lines without a partner"),
-           CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")})};
+                CliText("fields-first", "LIST", "txtFieldsFirst",
+                        "fields of the first list (\"*\", \"n\", \"a-b\")",
+                        {{"chkFieldsFirst", "Checked", "True"}}),
+                CliText("fields-second", "LIST", "txtFieldsSecond", "fields of the second list",
+                        {{"chkFieldsSecond", "Checked", "True"}})},
+               DelimiterOptions(),
+               {CliTick("all-first", "chkAllFirstLines", "keep first-list lines without a partner"),
+                CliTick("all-second", "chkAllSecondLines", "keep second-list lines without a partner")})};
 }
 
 TCliCommand VerifyEmails() {
-  return {"verify-emails", "Verify Emails", "check through SMTP that the addresses have a mailbox", InputList(),
-          {CliOutput("txtOutputFileName", {},
-                     "the lines whose mailbox exists (\"{srcnum}\" in the name: one file per input)"),
-           CliPath("failed", "txtRejectFileName", "save the other lines to FILE", {{"chkSaveRejected", "Checked", "True"}}),
-           CliTick("fail-reason", "chkOutFailReason", "append the reason to each failed line"),
-           CliItems("dns", "SERVER", "lvDNSServers", "a DNS server for the MX lookups (repeatable)"),
-           CliItems("from", "ADDRESS", "lvFromAddresses",
-                    "a sender for MAIL FROM, as address[:domain[:proxy]] (repeatable, used in turn)"),
-           CliText("sessions", "N", "txtParallelRequests", "SMTP sessions at the same time"),
-           CliRadio("greeting", "the greeting and the domain it names",
-                    {{"helo-local", "rbHeloLocalDomain"},
-                     {"helo-from", "rbHeloFromDomain"},
-                     {"helo-custom", "rbHeloCustomDomain"},
-                     {"ehlo-local", "rbEhloLocalDomain"},
-                     {"ehlo-from", "rbEhloFromDomain"},
-                     {"ehlo-custom", "rbEhloCustomDomain"}}),
-           CliLines("greeting-domain", "DOMAIN", "memCustomDomains",
-                    "a domain for the helo-custom or ehlo-custom greeting (repeatable)"),
-           CliLines("proxy", "PROXY", "memProxies",
-                    "check through this SOCKS5 proxy, host[:port[:user[:password]]] (repeatable, used in turn)",
-                    {{"chkProxies", "Checked", "True"}}),
-           CliTick("log-proxy", "chkLogProxyUsage", "log which proxy each check used"),
-           CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),
-           CliText("idle-timeout", "S", "txtIdleTimeout", "idle time-out in seconds"),
-           CliTick("smtp-log", "chkOutSMTPLog", "log every SMTP command and reply"),
-           CliTick("catch-all", "chkCatchAll", "probe each domain once; addresses of catch-all domains get \"catch-all\""),
-           CliPath("catch-all-file", "txtCatchAllFileName", "save the addresses of catch-all domains to FILE",
-                   {{"chkCatchAll", "Checked", "True"}, {"chkSaveCatchAll", "Checked", "True"}}),
-           CliTick("retry", "chkRetryTemporary", "try lines refused with 4xx (greylisting) again within the run"),
-           CliText("retry-delay", "S", "txtRetryDelay", "seconds before each retry",
-                   {{"chkRetryTemporary", "Checked", "True"}}),
-           CliText("retries", "N", "txtRetryCount", "retries per line", {{"chkRetryTemporary", "Checked", "True"}}),
-           CliText("per-mx", "N", "txtMXSessions", "at most N sessions per MX host at once",
-                   {{"chkLimitPerMX", "Checked", "True"}}),
-           CliText("block-pause", "S", "txtBlockPause", "seconds an MX host rests after a block reply",
-                   {{"chkLimitPerMX", "Checked", "True"}}),
-           CliLines("block-reply", "REGEX", "memBlockExpressions", "a 5xx reply that means blocked (repeatable)",
-                    {{"chkLimitPerMX", "Checked", "True"}}),
-           CliTick("continue", "chkContinuePrevious", "skip lines already in the result files and append to them"),
-           CliTick("rate", "chkShowRate", "show checks per second and the time left"),
-           CliTick("port-check", "chkSelfCheck", "test outgoing port 25 before the first line"),
-           CliText("port-check-host", "HOST[:PORT]", "txtSelfCheckHost", "the host the port test connects to",
-                   {{"chkSelfCheck", "Checked", "True"}})}};
+  return {
+      "verify-emails",
+      "Verify Emails",
+      "check through SMTP that the addresses have a mailbox",
+      InputList(),
+      {CliOutput("txtOutputFileName", {},
+                 "the lines whose mailbox exists (\"{srcnum}\" in the name: one file per input)"),
+       CliPath("failed", "txtRejectFileName", "save the other lines to FILE",
+               {{"chkSaveRejected", "Checked", "True"}}),
+       CliTick("fail-reason", "chkOutFailReason", "append the reason to each failed line"),
+       CliItems("dns", "SERVER", "lvDNSServers", "a DNS server for the MX lookups (repeatable)"),
+       CliItems("from", "ADDRESS", "lvFromAddresses",
+                "a sender for MAIL FROM, as address[:domain[:proxy]] (repeatable, used in turn)"),
+       CliText("sessions", "N", "txtParallelRequests", "SMTP sessions at the same time"),
+       CliRadio("greeting", "the greeting and the domain it names",
+                {{"helo-local", "rbHeloLocalDomain"},
+                 {"helo-from", "rbHeloFromDomain"},
+                 {"helo-custom", "rbHeloCustomDomain"},
+                 {"ehlo-local", "rbEhloLocalDomain"},
+                 {"ehlo-from", "rbEhloFromDomain"},
+                 {"ehlo-custom", "rbEhloCustomDomain"}}),
+       CliLines("greeting-domain", "DOMAIN", "memCustomDomains",
+                "a domain for the helo-custom or ehlo-custom greeting (repeatable)"),
+       CliLines("proxy", "PROXY", "memProxies",
+                "check through this SOCKS5 proxy, host[:port[:user[:password]]] (repeatable, used in turn)",
+                {{"chkProxies", "Checked", "True"}}),
+       CliTick("log-proxy", "chkLogProxyUsage", "log which proxy each check used"),
+       CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),
+       CliText("idle-timeout", "S", "txtIdleTimeout", "idle time-out in seconds"),
+       CliTick("smtp-log", "chkOutSMTPLog", "log every SMTP command and reply"),
+       CliTick("catch-all", "chkCatchAll",
+               "probe each domain once; addresses of catch-all domains get \"catch-all\""),
+       CliPath("catch-all-file", "txtCatchAllFileName", "save the addresses of catch-all domains to FILE",
+               {{"chkCatchAll", "Checked", "True"}, {"chkSaveCatchAll", "Checked", "True"}}),
+       CliTick("retry", "chkRetryTemporary", "try lines refused with 4xx (greylisting) again within the run"),
+       CliText("retry-delay", "S", "txtRetryDelay", "seconds before each retry",
+               {{"chkRetryTemporary", "Checked", "True"}}),
+       CliText("retries", "N", "txtRetryCount", "retries per line",
+               {{"chkRetryTemporary", "Checked", "True"}}),
+       CliText("per-mx", "N", "txtMXSessions", "at most N sessions per MX host at once",
+               {{"chkLimitPerMX", "Checked", "True"}}),
+       CliText("block-pause", "S", "txtBlockPause", "seconds an MX host rests after a block reply",
+               {{"chkLimitPerMX", "Checked", "True"}}),
+       CliLines("block-reply", "REGEX", "memBlockExpressions", "a 5xx reply that means blocked (repeatable)",
+                {{"chkLimitPerMX", "Checked", "True"}}),
+       CliTick("continue", "chkContinuePrevious",
+               "skip lines already in the result files and append to them"),
+       CliTick("rate", "chkShowRate", "show checks per second and the time left"),
+       CliTick("port-check", "chkSelfCheck", "test outgoing port 25 before the first line"),
+       CliText("port-check-host", "HOST[:PORT]", "txtSelfCheckHost", "the host the port test connects to",
+               {{"chkSelfCheck", "Checked", "True"}})}};
 }
 
 TCliCommand AppendData() {
-  return {"append-data", "Append Data", "add the fields of matching rows of a second list, by text or IP range",
-          InputEdits({"txtInputFileName", "txtAppendFileName"}, "INPUT APPEND"),
-          Join({CliOutput(),
-           CliText("input-field", "N", "cmbInputField", "the input list's field that is matched"),
-           CliCombo("match", "cmbCriterion", "the input field equals a field of the append list, or lies in an IP range",
-                    {"text", "ip-range"}),
-           CliText("append-field", "N", "cmbAppendField", "the append list's field equal to the input field (text)"),
-           CliText("range-from", "N", "cmbRangeFromField", "the append list's field with the range's first address"),
-           CliText("range-to", "N", "cmbRangeToField", "the append list's field with the range's last address"),
-           CliText("input-fields", "LIST", "txtInputFields", "write only these fields of the input list",
-                   CliRadioLines({"rbInputAllFields", "rbInputTheseFields"}, "rbInputTheseFields")),
-           CliText("append-fields", "LIST", "txtAppendFields", "write only these fields of the append list",
-                   CliRadioLines({"rbAppendAllFields", "rbAppendTheseFields"}, "rbAppendTheseFields")),
-           CliTick("sort-input", "chkSortInputFile", "sort the input list by its field first"),
-           CliTick("sort-append", "chkSortAppendFile", "sort the append list by its field first"),
-           CliTick("input-header", "chkSkipInputHeader", "the input list's first line is a header"),
-           CliTick("append-header", "chkSkipAppendHeader", "the append list's first line is a header")},
-          DelimiterOptions(),
-          {CliTick("drop-unmatched", "chkRemoveNotMatched", "leave out input lines without a matching row"),
-           CliPath("unmatched", "txtNotMatchedFileName", "save the input lines without a matching row to FILE")})};
+  return {
+      "append-data", "Append Data", "add the fields of matching rows of a second list, by text or IP range",
+      InputEdits({"txtInputFileName", "txtAppendFileName"}, "INPUT APPEND"),
+      Join({CliOutput(),
+            CliText("input-field", "N", "cmbInputField", "the input list's field that is matched"),
+            CliCombo("match", "cmbCriterion",
+                     "the input field equals a field of the append list, or lies in an IP range",
+                     {"text", "ip-range"}),
+            CliText("append-field", "N", "cmbAppendField",
+                    "the append list's field equal to the input field (text)"),
+            CliText("range-from", "N", "cmbRangeFromField",
+                    "the append list's field with the range's first address"),
+            CliText("range-to", "N", "cmbRangeToField",
+                    "the append list's field with the range's last address"),
+            CliText("input-fields", "LIST", "txtInputFields", "write only these fields of the input list",
+                    CliRadioLines({"rbInputAllFields", "rbInputTheseFields"}, "rbInputTheseFields")),
+            CliText("append-fields", "LIST", "txtAppendFields", "write only these fields of the append list",
+                    CliRadioLines({"rbAppendAllFields", "rbAppendTheseFields"}, "rbAppendTheseFields")),
+            CliTick("sort-input", "chkSortInputFile", "sort the input list by its field first"),
+            CliTick("sort-append", "chkSortAppendFile", "sort the append list by its field first"),
+            CliTick("input-header", "chkSkipInputHeader", "the input list's first line is a header"),
+            CliTick("append-header", "chkSkipAppendHeader", "the append list's first line is a header")},
+           DelimiterOptions(),
+           {CliTick("drop-unmatched", "chkRemoveNotMatched", "leave out input lines without a matching row"),
+            CliPath("unmatched", "txtNotMatchedFileName",
+                    "save the input lines without a matching row to FILE")})};
 }
 
 TCliCommand Correlated() {
-  return {"correlated", "Correlated Data", "keep or remove the rows whose field shares N characters with other fields",
-          InputEdits({"txtInputFileName"}, "FILE"),
-          {CliOutput(),
-           CliText("input-field", "N", "cmbInputField", "the field compared with the others"),
-           CliText("fields", "LIST", "txtInputFields", "the fields it is compared with (\"*\", \"n\", \"a-b\")"),
-           CliText("chars", "N", "txtCharsNum", "the number of characters in a row they must share"),
-           CliRadio("rows", "keep or remove the rows with correlated fields", {{"keep", "rbKeep"}, {"remove", "rbRemove"}})}};
+  return {
+      "correlated",
+      "Correlated Data",
+      "keep or remove the rows whose field shares N characters with other fields",
+      InputEdits({"txtInputFileName"}, "FILE"),
+      {CliOutput(), CliText("input-field", "N", "cmbInputField", "the field compared with the others"),
+       CliText("fields", "LIST", "txtInputFields", "the fields it is compared with (\"*\", \"n\", \"a-b\")"),
+       CliText("chars", "N", "txtCharsNum", "the number of characters in a row they must share"),
+       CliRadio("rows", "keep or remove the rows with correlated fields",
+                {{"keep", "rbKeep"}, {"remove", "rbRemove"}})}};
 }
 
 TCliCommand Build() {
-  return {"build", "Build E-Mail List", "generate addresses from user names and domains",
+  return {"build",
+          "Build E-Mail List",
+          "generate addresses from user names and domains",
           InputEdits({"txtInputFileName"}, "USERNAMES"),
           {CliOutput(),
-           CliPath("usernames2", "txtInputFileName2", "a second user-name file", {{"chkInputFile2", "Checked", "True"}}),
-           CliPath("usernames3", "txtInputFileName3", "a third user-name file", {{"chkInputFile3", "Checked", "True"}}),
+           CliPath("usernames2", "txtInputFileName2", "a second user-name file",
+                   {{"chkInputFile2", "Checked", "True"}}),
+           CliPath("usernames3", "txtInputFileName3", "a third user-name file",
+                   {{"chkInputFile3", "Checked", "True"}}),
            CliTick("column1", "chkOutputColumn1", "write the first user name as a column"),
            CliTick("column2", "chkOutputColumn2", "write the second user name as a column"),
            CliTick("column3", "chkOutputColumn3", "write the third user name as a column"),
            CliItems("domain", "DOMAIN", "lvDomains", "a domain to build addresses with (repeatable)"),
-           CliText("range-from", "N", "txtRangeFrom", "first line of the user-name range", {{"chkRange", "Checked", "True"}}),
-           CliText("range-to", "N", "txtRangeTo", "last line of the user-name range", {{"chkRange", "Checked", "True"}}),
-           CliText("split", "N", "txtSplitLinesCount", "numbered output files of N lines", {{"chkSplit", "Checked", "True"}}),
+           CliText("range-from", "N", "txtRangeFrom", "first line of the user-name range",
+                   {{"chkRange", "Checked", "True"}}),
+           CliText("range-to", "N", "txtRangeTo", "last line of the user-name range",
+                   {{"chkRange", "Checked", "True"}}),
+           CliText("split", "N", "txtSplitLinesCount", "numbered output files of N lines",
+                   {{"chkSplit", "Checked", "True"}}),
            CliTick("multi-column", "chkMultiColumnSupport", "user-name lines are records")}};
 }
 
@@ -353,7 +416,8 @@ TCliCommand Sort() {
                {CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicate lines"),
                 CliTick("by-domain", "chkSortByDomain", "sort by domain, then user name"),
                 CliTick("multi-column", "chkMultiColumnSupport", "sort records by their address field"),
-                CliText("column", "N", "txtSortColumn", "sort by field N", {{"chkSortByColumn", "Checked", "True"}}),
+                CliText("column", "N", "txtSortColumn", "sort by field N",
+                        {{"chkSortByColumn", "Checked", "True"}}),
                 CliTick("count-duplicates", "chkCountDuplicates", "write each line with its count")})};
 }
 
@@ -377,7 +441,8 @@ TCliCommand Misc() {
                 CliTick("0x", "chk0xPrefix", "digests with a 0x prefix (hash)"),
                 CliCombo("hash-format", "cmbOutputFormat", "output columns (hash)",
                          {"hash", "email-hash", "line-hash", "hash-email", "hash-line", "hash-rest"}),
-                CliText("salt", "TEXT", "txtSalt", "salt before hashing (hash)", {{"chkSalt", "Checked", "True"}}),
+                CliText("salt", "TEXT", "txtSalt", "salt before hashing (hash)",
+                        {{"chkSalt", "Checked", "True"}}),
                 CliText("prefix", "TEXT", "txtPrefix", "text put before every line (prefix)"),
                 CliText("extension", "TEXT", "txtExtension", "text put after every line (extension)"),
                 CliCombo("replace-kind", "cmbReplaceKind", "replace text, blanks or a regular expression",
@@ -396,40 +461,51 @@ TCliCommand Misc() {
 }
 
 TCliCommand VerifyDomains() {
-  return {"verify-domains", "Verify Domains", "check the domains of addresses (or domain lists) through DNS",
+  return {"verify-domains",
+          "Verify Domains",
+          "check the domains of addresses (or domain lists) through DNS",
           InputList(),
           {CliOutput("txtOutputFileName", {}, "the addresses of good domains (mode emails)"),
            CliPath("good", "txtGoodFileName", "save good domains to FILE"),
            CliPath("bad", "txtBadFileName", "save bad domains to FILE"),
-           CliRadio("mode", "the inputs hold addresses or domains", {{"emails", "rbVerifyEmails"}, {"domains", "rbVerifyDomains"}}),
-           CliRadio("records", "a domain is good with MX records, or with A records", {{"mx", "rbMXRecords"}, {"a", "rbARecords"}}),
+           CliRadio("mode", "the inputs hold addresses or domains",
+                    {{"emails", "rbVerifyEmails"}, {"domains", "rbVerifyDomains"}}),
+           CliRadio("records", "a domain is good with MX records, or with A records",
+                    {{"mx", "rbMXRecords"}, {"a", "rbARecords"}}),
            CliNumber("threads", "N", "udThreads", "checking threads"),
            CliNumber("timeout", "S", "udTimeOut", "time-out in seconds"),
            CliTick("try-connect", "chkTryConnect", "try to connect to the mail server"),
-           CliTick("smtp-greeting", "chkCheckSMTPGreeting", "check the mail server's greeting (with --try-connect)"),
+           CliTick("smtp-greeting", "chkCheckSMTPGreeting",
+                   "check the mail server's greeting (with --try-connect)"),
            CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
            // Only the CustomDNS entry of the additional options changes; the others keep their values.
-           WithMemoEntries(CliLines("dns", "SERVER", "scDNS", "ask this DNS server instead of the system's (repeatable)"),
-                           {{"scOptions", "CustomDNS", "1"}})}};
+           WithMemoEntries(
+               CliLines("dns", "SERVER", "scDNS", "ask this DNS server instead of the system's (repeatable)"),
+               {{"scOptions", "CustomDNS", "1"}})}};
 }
 
 TCliCommand CallApi() {
   const std::vector<std::string_view> bodies{"rbBodyNone", "rbBodyMultiPartForm", "rbBodyForm", "rbBodyRaw"};
-  return {"call-api", "Test API", "call an HTTP API once for every line of a list",
+  return {"call-api",
+          "Test API",
+          "call an HTTP API once for every line of a list",
           InputEdits({"txtInputFileName"}, "FILE"),
-          {CliOutput(),
-           CliText("url", "URL", "txtHTTPURL", "the request URL (column tags allowed)"),
+          {CliOutput(), CliText("url", "URL", "txtHTTPURL", "the request URL (column tags allowed)"),
            CliCombo("method", "cmbHTTPMethod", "HTTP method", {"GET", "POST", "PUT", "PATCH", "DELETE"}),
            CliItems("param", "NAME=VALUE", "lvParams", "a request parameter (repeatable)", '='),
            CliItems("header", "HEADER", "lvHeaders", "a request header \"Name: value\" (repeatable)"),
            CliRadio("body", "request body kind",
-                    {{"none", "rbBodyNone"}, {"multipart", "rbBodyMultiPartForm"}, {"form", "rbBodyForm"}, {"raw", "rbBodyRaw"}}),
+                    {{"none", "rbBodyNone"},
+                     {"multipart", "rbBodyMultiPartForm"},
+                     {"form", "rbBodyForm"},
+                     {"raw", "rbBodyRaw"}}),
            CliText("raw", "TEXT", "memRawText", "raw body text", CliRadioLines(bodies, "rbBodyRaw")),
            CliCombo("raw-type", "cmbRawType", "raw body type", {"text", "json", "html", "xml"}),
            CliText("per-second", "N", "txtRequestsPerSecond", "at most N requests a second (0: no limit)"),
            CliText("per-minute", "N", "txtRequestsPerMinute", "at most N requests a minute (0: no limit)"),
            CliTick("http-log", "chkOutHTTPLog", "write the HTTP log columns"),
-           CliText("columns", "LIST", "txtOutColumns", "source columns to write", {{"chkOutColumns", "Checked", "True"}}),
+           CliText("columns", "LIST", "txtOutColumns", "source columns to write",
+                   {{"chkOutColumns", "Checked", "True"}}),
            CliTaggedItems("extract-json", "PATH", "lvExtractRules", "JSON",
                           "write this field of a JSON response as a column, e.g. data.items[0] (repeatable)"),
            CliTaggedItems("extract-xml", "XPATH", "lvExtractRules", "XML",
@@ -443,7 +519,9 @@ TCliCommand CallApi() {
 }
 
 TCliCommand SystemActions() {
-  return {"system", "System Actions", "run operating-system commands, one argument per command",
+  return {"system",
+          "System Actions",
+          "run operating-system commands, one argument per command",
           {TCliInputKind::MemoLines, {"memSystemActions"}, "COMMAND...", false},
           {CliTick("oem-to-ansi", "chkOemToAnsi", "convert command output from the OEM code page")}};
 }

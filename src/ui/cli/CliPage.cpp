@@ -19,15 +19,24 @@ constexpr std::string_view kDefaultsSection = "CliDefaults";
 
 const char* KindName(TControlKind kind) {
   switch (kind) {
-    case TControlKind::Edit: return "edit box";
-    case TControlKind::Memo: return "memo";
-    case TControlKind::CheckBox: return "check box";
-    case TControlKind::RadioButton: return "radio button";
-    case TControlKind::ComboBox: return "combo box";
-    case TControlKind::UpDown: return "up-down counter";
-    case TControlKind::ListView: return "list view";
-    case TControlKind::PageControl: return "page control";
-    case TControlKind::ActionBar: return "action bar";
+    case TControlKind::Edit:
+      return "edit box";
+    case TControlKind::Memo:
+      return "memo";
+    case TControlKind::CheckBox:
+      return "check box";
+    case TControlKind::RadioButton:
+      return "radio button";
+    case TControlKind::ComboBox:
+      return "combo box";
+    case TControlKind::UpDown:
+      return "up-down counter";
+    case TControlKind::ListView:
+      return "list view";
+    case TControlKind::PageControl:
+      return "page control";
+    case TControlKind::ActionBar:
+      return "action bar";
   }
   return "control";
 }
@@ -45,12 +54,14 @@ class TTableChecker {
 
   std::vector<std::string> Problems() {
     if (page_.GetActionTitle() != command_.ActionTitle)
-      Problem("the page is \"" + page_.GetActionTitle() + "\", not \"" + std::string(command_.ActionTitle) + "\"");
+      Problem("the page is \"" + page_.GetActionTitle() + "\", not \"" + std::string(command_.ActionTitle) +
+              "\"");
     CheckInputs();
     for (const TCliImplied& line : command_.Defaults) CheckLine("defaults", line);
     std::set<std::string_view> names;
     for (const TCliOption& option : command_.Options) {
-      if (!names.insert(option.Name).second) Problem("option --" + std::string(option.Name) + " is listed twice");
+      if (!names.insert(option.Name).second)
+        Problem("option --" + std::string(option.Name) + " is listed twice");
       CheckOption(option);
     }
     return std::move(problems_);
@@ -61,10 +72,18 @@ class TTableChecker {
     const TCliInputs& inputs = command_.Inputs;
     for (const std::string_view control : inputs.Controls) {
       switch (inputs.Kind) {
-        case TCliInputKind::ListItems: Expect("arguments", control, {TControlKind::ListView}); break;
-        case TCliInputKind::Edits: Expect("arguments", control, {TControlKind::Edit}); break;
-        case TCliInputKind::MemoLines: Expect("arguments", control, {TControlKind::Memo}); break;
-        case TCliInputKind::None: Problem("arguments: no control expected, " + std::string(control) + " listed"); break;
+        case TCliInputKind::ListItems:
+          Expect("arguments", control, {TControlKind::ListView});
+          break;
+        case TCliInputKind::Edits:
+          Expect("arguments", control, {TControlKind::Edit});
+          break;
+        case TCliInputKind::MemoLines:
+          Expect("arguments", control, {TControlKind::Memo});
+          break;
+        case TCliInputKind::None:
+          Problem("arguments: no control expected, " + std::string(control) + " listed");
+          break;
       }
     }
   }
@@ -72,17 +91,28 @@ class TTableChecker {
   void CheckOption(const TCliOption& option) {
     const std::string where = "--" + std::string(option.Name);
     switch (option.Kind) {
-      case TCliOptionKind::Tick: Expect(where, option.Control, {TControlKind::CheckBox}); break;
+      case TCliOptionKind::Tick:
+        Expect(where, option.Control, {TControlKind::CheckBox});
+        break;
       case TCliOptionKind::Text:
         Expect(where, option.Control, {TControlKind::Edit, TControlKind::Memo, TControlKind::ComboBox});
         break;
-      case TCliOptionKind::Path: Expect(where, option.Control, {TControlKind::Edit}); break;
-      case TCliOptionKind::Number: Expect(where, option.Control, {TControlKind::UpDown}); break;
-      case TCliOptionKind::Items: Expect(where, option.Control, {TControlKind::ListView}); break;
-      case TCliOptionKind::Lines: Expect(where, option.Control, {TControlKind::Memo}); break;
+      case TCliOptionKind::Path:
+        Expect(where, option.Control, {TControlKind::Edit});
+        break;
+      case TCliOptionKind::Number:
+        Expect(where, option.Control, {TControlKind::UpDown});
+        break;
+      case TCliOptionKind::Items:
+        Expect(where, option.Control, {TControlKind::ListView});
+        break;
+      case TCliOptionKind::Lines:
+        Expect(where, option.Control, {TControlKind::Memo});
+        break;
       case TCliOptionKind::Radio:
         if (option.Choices.size() < 2) Problem(where + ": a choice needs two radio buttons at least");
-        for (const TCliChoice& choice : option.Choices) Expect(where, choice.Control, {TControlKind::RadioButton});
+        for (const TCliChoice& choice : option.Choices)
+          Expect(where, choice.Control, {TControlKind::RadioButton});
         break;
       case TCliOptionKind::Combo:
         if (Expect(where, option.Control, {TControlKind::ComboBox})) CheckComboItems(where, option);
@@ -103,12 +133,12 @@ class TTableChecker {
 
   // Every word of a combo option must pick an item the page has, and every item a word.
   void CheckComboItems(const std::string& where, const TCliOption& option) {
-    const auto* combo = page_.findChild<const QComboBox*>(QString::fromUtf8(option.Control.data(),
-                                                                            static_cast<qsizetype>(option.Control.size())));
+    const auto* combo = page_.findChild<const QComboBox*>(
+        QString::fromUtf8(option.Control.data(), static_cast<qsizetype>(option.Control.size())));
     if (!combo) return;
     if (static_cast<size_t>(combo->count()) != option.Choices.size())
-      Problem(where + ": " + std::string(option.Control) + " has " + std::to_string(combo->count()) + " items, the table " +
-              std::to_string(option.Choices.size()) + " choices");
+      Problem(where + ": " + std::string(option.Control) + " has " + std::to_string(combo->count()) +
+              " items, the table " + std::to_string(option.Choices.size()) + " choices");
   }
 
   bool Expect(const std::string& where, std::string_view control, std::initializer_list<TControlKind> kinds) {

@@ -16,7 +16,8 @@ namespace brenvik {
 namespace {
 
 // A section line split into control, key and raw value; false for anything else.
-bool SplitLine(std::string_view line, std::string_view& control, std::string_view& key, std::string_view& value) {
+bool SplitLine(std::string_view line, std::string_view& control, std::string_view& key,
+               std::string_view& value) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;
   const std::string_view name = line.substr(0, equals);
@@ -60,7 +61,8 @@ const TCliChoice& FindChoice(const TCliOption& option, const std::string& word) 
   for (const TCliChoice& choice : option.Choices)
     if (SameTextAscii(choice.Word, word)) return choice;
   std::string known;
-  for (const TCliChoice& choice : option.Choices) known += (known.empty() ? "" : ", ") + std::string(choice.Word);
+  for (const TCliChoice& choice : option.Choices)
+    known += (known.empty() ? "" : ", ") + std::string(choice.Word);
   throw ECliUsage("--" + std::string(option.Name) + " takes one of " + known + ", not \"" + word + "\"");
 }
 
@@ -85,8 +87,10 @@ class TArgumentsApplier {
         for (const std::string& name : names) items_[std::string(inputs.Controls.front())].push_back({name});
         break;
       case TCliInputKind::Edits:
-        if (names.size() > inputs.Controls.size()) throw ECliUsage("too many arguments; usage: " + std::string(inputs.Usage));
-        for (size_t i = 0; i < names.size(); ++i) state_.Set(inputs.Controls[i], "Text", TStringStore::EncodeValue(names[i]));
+        if (names.size() > inputs.Controls.size())
+          throw ECliUsage("too many arguments; usage: " + std::string(inputs.Usage));
+        for (size_t i = 0; i < names.size(); ++i)
+          state_.Set(inputs.Controls[i], "Text", TStringStore::EncodeValue(names[i]));
         break;
       case TCliInputKind::MemoLines: {
         std::string text;
@@ -104,7 +108,8 @@ class TArgumentsApplier {
         if (value == "True") Implied(option);
         return;
       case TCliOptionKind::Number:
-        if (!IsInteger(value)) throw ECliUsage("--" + std::string(option.Name) + " needs a whole number, not \"" + value + "\"");
+        if (!IsInteger(value))
+          throw ECliUsage("--" + std::string(option.Name) + " needs a whole number, not \"" + value + "\"");
         [[fallthrough]];
       case TCliOptionKind::Text:
       case TCliOptionKind::Path: {
@@ -154,7 +159,8 @@ class TArgumentsApplier {
 
  private:
   void Implied(const TCliOption& option) {
-    for (const TCliImplied& line : option.Implies) state_.Set(line.Control, line.Key, std::string(line.Value));
+    for (const TCliImplied& line : option.Implies)
+      state_.Set(line.Control, line.Key, std::string(line.Value));
     entries_.insert(entries_.end(), option.Entries.begin(), option.Entries.end());
   }
 
@@ -196,7 +202,8 @@ void TCliPageState::SetItems(std::string_view control, const std::vector<std::ve
     added.push_back(prefix + ".Items" + index + TStringStore::EncodeLines(items[i]));
     added.push_back(prefix + ".Checked" + index + "True");
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(at, lines_.size())), added.begin(), added.end());
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(at, lines_.size())), added.begin(),
+                added.end());
 }
 
 void TCliPageState::SetMemoEntry(std::string_view control, std::string_view name, std::string_view value) {
@@ -237,7 +244,8 @@ int TCliPageState::ItemCount(std::string_view control) const {
   int count = 0;
   for (const std::string& line : lines_) {
     std::string_view name, key, value;
-    if (SplitLine(line, name, key, value) && SameTextAscii(name, control) && SameTextAscii(key.substr(0, 6), "Items["))
+    if (SplitLine(line, name, key, value) && SameTextAscii(name, control) &&
+        SameTextAscii(key.substr(0, 6), "Items["))
       ++count;
   }
   return count;

@@ -50,7 +50,8 @@ struct TPreparedTask {
   std::string SectionHeader;  // how the page's section is named in a settings file
 };
 
-TPreparedTask PrepareTask(TActionFrameTemplate& page, const TCliCommand& command, const TCliPageState& state) {
+TPreparedTask PrepareTask(TActionFrameTemplate& page, const TCliCommand& command,
+                          const TCliPageState& state) {
   TPreparedTask task;
   const int index = task.File.AddTask(std::string(command.ActionTitle), qtext::U(page.GetCaption()),
                                       std::string(kProgram) + " " + std::string(command.Name));
@@ -114,7 +115,8 @@ int RunCliCommand(const TCliCommand& command, std::span<const std::string> args)
   RegisterPages();
   std::unique_ptr<TActionFrameTemplate> page = CreateCliPage(command, nullptr);
   if (!page) {
-    std::fprintf(stderr, "%s: this build has no \"%s\" page\n", kProgram.data(), std::string(command.ActionTitle).c_str());
+    std::fprintf(stderr, "%s: this build has no \"%s\" page\n", kProgram.data(),
+                 std::string(command.ActionTitle).c_str());
     return kRunFailed;
   }
   // A table that names controls the page lacks would silently do nothing: refuse instead.
@@ -151,8 +153,9 @@ int RunCliCommand(const TCliCommand& command, std::span<const std::string> args)
   THeadlessSession session(arguments.ProgramSwitches, output);
   const int status = session.Run(task.File);
   if (status == kRunUsage)
-    std::fprintf(stderr, "%s %s: the page cannot start with these options; try '%s %s --help'.\n", kProgram.data(),
-                 std::string(command.Name).c_str(), kProgram.data(), std::string(command.Name).c_str());
+    std::fprintf(stderr, "%s %s: the page cannot start with these options; try '%s %s --help'.\n",
+                 kProgram.data(), std::string(command.Name).c_str(), kProgram.data(),
+                 std::string(command.Name).c_str());
   if (status != kRunCompleted || !command.CountResultsCsv) return status;
   TMailListUtils& engine = session.Engine();
   try {

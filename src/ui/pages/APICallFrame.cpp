@@ -31,7 +31,8 @@ TLineList TickedLines(const TListView& list, const QString& separator, bool subI
     const QTreeWidgetItem* item = list.Item(index);
     QString line = item->text(0);
     if (!separator.isNull())
-      line = subItemFirst ? item->text(1) + separator + item->text(0) : item->text(0) + separator + item->text(1);
+      line = subItemFirst ? item->text(1) + separator + item->text(0)
+                          : item->text(0) + separator + item->text(1);
     lines.push_back(U(line));
   }
   return lines;
@@ -91,8 +92,8 @@ TAPICallFrame::TAPICallFrame(QWidget* parent)
   }
   WireEntryButtons();
   connect(ui_->btnOutputDir, &QAbstractButton::clicked, this, [this] { BrowseOutputDir(); });
-  for (QLineEdit* edit : {ui_->txtHTTPURL, ui_->txtRequestsPerSecond, ui_->txtRequestsPerMinute, ui_->txtOutColumns,
-                          ui_->txtConnectTimeout, ui_->txtIdleTimeout})
+  for (QLineEdit* edit : {ui_->txtHTTPURL, ui_->txtRequestsPerSecond, ui_->txtRequestsPerMinute,
+                          ui_->txtOutColumns, ui_->txtConnectTimeout, ui_->txtIdleTimeout})
     connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
   connect(ui_->chkOutColumns, &QAbstractButton::toggled, this, [this] { CheckStartEnabled(); });
   Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
@@ -100,9 +101,15 @@ TAPICallFrame::TAPICallFrame(QWidget* parent)
 
 TAPICallFrame::~TAPICallFrame() = default;
 
-QString TAPICallFrame::GetCaption() const { return T(cTestAPI); }
-QString TAPICallFrame::GetGroupName() const { return T(cUtilities); }
-QString TAPICallFrame::GetDescription() const { return T(cTestAPITooltip); }
+QString TAPICallFrame::GetCaption() const {
+  return T(cTestAPI);
+}
+QString TAPICallFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TAPICallFrame::GetDescription() const {
+  return T(cTestAPITooltip);
+}
 
 void TAPICallFrame::WireEntryButtons() {
   WireEntry(*ui_->lvParams, *ui_->btnAddParam, *ui_->btnReplaceParam, [this] {
@@ -124,24 +131,25 @@ void TAPICallFrame::BrowseOutputDir() {
 void TAPICallFrame::UpdateStartEnabled() {
   const bool columnsOk = !ui_->chkOutColumns->isChecked() || !ui_->txtOutColumns->text().trimmed().isEmpty();
   SetStartEnabled(!GetInputFileName(true).isEmpty() && !GetOutputFileName(true).isEmpty() &&
-                  !ui_->txtHTTPURL->text().trimmed().isEmpty() && NonNegative(ui_->txtRequestsPerSecond) >= 0 &&
+                  !ui_->txtHTTPURL->text().trimmed().isEmpty() &&
+                  NonNegative(ui_->txtRequestsPerSecond) >= 0 &&
                   NonNegative(ui_->txtRequestsPerMinute) >= 0 && NonNegative(ui_->txtConnectTimeout) >= 0 &&
                   NonNegative(ui_->txtIdleTimeout) >= 0 && columnsOk);
 }
 
 std::vector<TPersistedControl> TAPICallFrame::PersistedControls() const {
-  return {{"txtInputFileName", TControlKind::Edit},       {"txtOutputFileName", TControlKind::Edit},
-          {"cmbHTTPMethod", TControlKind::ComboBox},       {"txtHTTPURL", TControlKind::Edit},
-          {"rbBodyNone", TControlKind::RadioButton},       {"rbBodyMultiPartForm", TControlKind::RadioButton},
-          {"rbBodyForm", TControlKind::RadioButton},       {"rbBodyRaw", TControlKind::RadioButton},
-          {"lvParams", TControlKind::ListView},            {"lvHeaders", TControlKind::ListView},
-          {"cmbRawType", TControlKind::ComboBox},          {"memRawText", TControlKind::Memo},
-          {"txtRequestsPerSecond", TControlKind::Edit},    {"txtRequestsPerMinute", TControlKind::Edit},
-          {"chkOutHTTPLog", TControlKind::CheckBox},       {"chkOutColumns", TControlKind::CheckBox},
-          {"txtOutColumns", TControlKind::Edit},           {"lvExtractRules", TControlKind::ListView},
-          {"chkOutputDir", TControlKind::CheckBox},        {"txtOutputDir", TControlKind::Edit},
-          {"txtConnectTimeout", TControlKind::Edit},       {"txtIdleTimeout", TControlKind::Edit},
-          {"chkNoVerifyTLS", TControlKind::CheckBox},      {"txtCAFile", TControlKind::Edit}};
+  return {{"txtInputFileName", TControlKind::Edit},     {"txtOutputFileName", TControlKind::Edit},
+          {"cmbHTTPMethod", TControlKind::ComboBox},    {"txtHTTPURL", TControlKind::Edit},
+          {"rbBodyNone", TControlKind::RadioButton},    {"rbBodyMultiPartForm", TControlKind::RadioButton},
+          {"rbBodyForm", TControlKind::RadioButton},    {"rbBodyRaw", TControlKind::RadioButton},
+          {"lvParams", TControlKind::ListView},         {"lvHeaders", TControlKind::ListView},
+          {"cmbRawType", TControlKind::ComboBox},       {"memRawText", TControlKind::Memo},
+          {"txtRequestsPerSecond", TControlKind::Edit}, {"txtRequestsPerMinute", TControlKind::Edit},
+          {"chkOutHTTPLog", TControlKind::CheckBox},    {"chkOutColumns", TControlKind::CheckBox},
+          {"txtOutColumns", TControlKind::Edit},        {"lvExtractRules", TControlKind::ListView},
+          {"chkOutputDir", TControlKind::CheckBox},     {"txtOutputDir", TControlKind::Edit},
+          {"txtConnectTimeout", TControlKind::Edit},    {"txtIdleTimeout", TControlKind::Edit},
+          {"chkNoVerifyTLS", TControlKind::CheckBox},   {"txtCAFile", TControlKind::Edit}};
 }
 
 void TAPICallFrame::FillRequest(TKaruExtHTTPRequest& request) const {
@@ -165,7 +173,8 @@ void TAPICallFrame::FillRequest(TKaruExtHTTPRequest& request) const {
 
 void TAPICallFrame::FillResponse(TKaruExtHTTPResponse& response) const {
   response.OutHTTPLog = ui_->chkOutHTTPLog->isChecked();
-  response.SetOutColumns(ui_->chkOutColumns->isChecked() ? U(ui_->txtOutColumns->text().trimmed()) : std::string());
+  response.SetOutColumns(ui_->chkOutColumns->isChecked() ? U(ui_->txtOutColumns->text().trimmed())
+                                                         : std::string());
   response.ExtractRules = TickedLines(*ui_->lvExtractRules, QStringLiteral(":"), true);
   response.OutResponse = ui_->chkOutputDir->isChecked();
   response.OutputDir = U(ui_->txtOutputDir->text().trimmed());
@@ -181,7 +190,8 @@ bool TAPICallFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   engine->RequestsPerMinute = NonNegative(ui_->txtRequestsPerMinute);
   FillRequest(engine->Karu->HTTPRequest);
   FillResponse(engine->Karu->HTTPResponse);
-  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) { engine->CallAPI(worker, owner); });
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->CallAPI(worker, owner); });
   return true;
 }
 

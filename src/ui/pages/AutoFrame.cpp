@@ -23,8 +23,8 @@
 #include "ui/Icons.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
-#include "ui/TaskRunner.h"
 #include "ui/QtText.h"
+#include "ui/TaskRunner.h"
 
 namespace brenvik {
 
@@ -75,7 +75,8 @@ class TEditTaskDialog : public QDialog {
     if (!cancelled_) {
       const QString text = T(cUndoEditDialog).replace(QStringLiteral("%s"), windowTitle()) +
                            QStringLiteral("\r\n\r\n") + T(cAreYouSure);
-      if (Prompter().Question(this, IPrompter::TKind::Warning, windowTitle(), text, false) != IPrompter::TAnswer::Yes)
+      if (Prompter().Question(this, IPrompter::TKind::Warning, windowTitle(), text, false) !=
+          IPrompter::TAnswer::Yes)
         return;
     }
     QDialog::reject();
@@ -96,8 +97,10 @@ class TAddTaskDialog : public QDialog {
     actions_ = new QComboBox(this);
     actions_->setObjectName(QStringLiteral("cmbActions"));
     for (const auto& [title, caption] : TAutoFrame::TaskActions()) {
-      const auto* frameClass = TFrameCatalogue::Instance().FrameClassAt(TFrameCatalogue::Instance().FindFrameClass(title));
-      const std::string icon = frameClass && !frameClass->IconName.empty() ? frameClass->IconName : "IDI_TEXT_DOC";
+      const auto* frameClass =
+          TFrameCatalogue::Instance().FrameClassAt(TFrameCatalogue::Instance().FindFrameClass(title));
+      const std::string icon =
+          frameClass && !frameClass->IconName.empty() ? frameClass->IconName : "IDI_TEXT_DOC";
       actions_->addItem(ProgramIcon(Q(icon)), caption, Q(title));
     }
     form->addRow(TAutoFrame::tr("Action:"), actions_);
@@ -146,9 +149,15 @@ TAutoFrame::TAutoFrame(QWidget* parent) : TActionFrameTemplate(parent) {
 
 TAutoFrame::~TAutoFrame() = default;
 
-QString TAutoFrame::GetCaption() const { return T(cAutomation); }
-QString TAutoFrame::GetGroupName() const { return T(cUtilities); }
-QString TAutoFrame::GetDescription() const { return T(cAutomationTooltip); }
+QString TAutoFrame::GetCaption() const {
+  return T(cAutomation);
+}
+QString TAutoFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TAutoFrame::GetDescription() const {
+  return T(cAutomationTooltip);
+}
 
 void TAutoFrame::BuildPage() {
   auto* layout = new QVBoxLayout(this);
@@ -197,7 +206,8 @@ void TAutoFrame::BuildPage() {
   QPushButton* down = button("btnMoveDown", tr("Down"), listRow);
   listRow->addStretch(1);
   layout->addLayout(listRow);
-  editButtons_ = {btnOpen_, btnSave_, btnSaveAs_, add, btnCopy_, btnEdit_, remove, removeAll, tickAll, untickAll, up, down};
+  editButtons_ = {btnOpen_, btnSave_,  btnSaveAs_, add,       btnCopy_, btnEdit_,
+                  remove,   removeAll, tickAll,    untickAll, up,       down};
 
   auto* consoleLabel = new QLabel(tr("Console Output"), this);
   layout->addWidget(consoleLabel);
@@ -259,14 +269,16 @@ std::vector<TPersistedControl> TAutoFrame::PersistedControls() const {
   return {{"txtAutoFileName", TControlKind::Edit}};
 }
 
-QString TAutoFrame::FileName() const { return txtAutoFileName_->text(); }
+QString TAutoFrame::FileName() const {
+  return txtAutoFileName_->text();
+}
 
 void TAutoFrame::ShowTasks() {
   showing_ = true;
   lvTasks_->clear();
   for (const TAutoTask& task : file_.Tasks) {
-    QTreeWidgetItem* item = lvTasks_->AppendItem(Q(task.Caption), {Q(task.Description), Q(task.SectionId), Q(task.ActionTitle)},
-                                                 task.ImageIndex);
+    QTreeWidgetItem* item = lvTasks_->AppendItem(
+        Q(task.Caption), {Q(task.Description), Q(task.SectionId), Q(task.ActionTitle)}, task.ImageIndex);
     item->setTextAlignment(kDescriptionColumn, Qt::AlignLeft | Qt::AlignVCenter);
     lvTasks_->SetChecked(lvTasks_->Count() - 1, task.Checked);
     if (Running) item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled));
@@ -411,7 +423,8 @@ int TAutoFrame::CopyTask(int index) {
 void TAutoFrame::RemoveSelectedTasks() {
   if (Running) return;
   std::vector<int> selected;
-  for (QTreeWidgetItem* item : lvTasks_->selectedItems()) selected.push_back(lvTasks_->indexOfTopLevelItem(item));
+  for (QTreeWidgetItem* item : lvTasks_->selectedItems())
+    selected.push_back(lvTasks_->indexOfTopLevelItem(item));
   if (selected.empty()) return;
   std::sort(selected.rbegin(), selected.rend());
   for (int index : selected) file_.Tasks.erase(file_.Tasks.begin() + index);
@@ -478,8 +491,8 @@ void TAutoFrame::SaveClicked() {
 
 void TAutoFrame::SaveAsClicked() {
   if (Running) return;
-  const QString name =
-      Prompter().SaveFileName(this, tr("Save Automation Tasks"), FileName(), kTaskFilter, QStringLiteral("aut"));
+  const QString name = Prompter().SaveFileName(this, tr("Save Automation Tasks"), FileName(), kTaskFilter,
+                                               QStringLiteral("aut"));
   if (name.isEmpty()) return;
   try {
     SaveTaskFile(name);
@@ -499,7 +512,9 @@ void TAutoFrame::AddClicked() {
   EditTask(index);
 }
 
-void TAutoFrame::CopyClicked() { EditTask(CopyTask(SelectedIndex())); }
+void TAutoFrame::CopyClicked() {
+  EditTask(CopyTask(SelectedIndex()));
+}
 
 void TAutoFrame::EditTask(int index) {
   if (Running || index < 0 || index >= static_cast<int>(file_.Tasks.size())) return;

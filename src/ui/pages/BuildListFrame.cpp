@@ -47,14 +47,15 @@ TListBuildFrame::TListBuildFrame(QWidget* parent)
   TListView& domains = ui_->boxDomains->List();
   domains.setObjectName(QStringLiteral("lvDomains"));
   domains.setHeaderLabels({tr("Domain")});
-  ui_->boxDomains->findChild<QLineEdit*>(QStringLiteral("txtAddFilter"))->setObjectName(QStringLiteral("txtAddDomain"));
+  ui_->boxDomains->findChild<QLineEdit*>(QStringLiteral("txtAddFilter"))
+      ->setObjectName(QStringLiteral("txtAddDomain"));
   connect(ui_->boxDomains, &TFilterListBox::Changed, this, [this] {
     UpdateDomainsTitle();
     CheckStartEnabled();
   });
-  for (QAbstractButton* box : {static_cast<QAbstractButton*>(ui_->chkInputFile2),
-                               static_cast<QAbstractButton*>(ui_->chkInputFile3),
-                               static_cast<QAbstractButton*>(ui_->chkRange), static_cast<QAbstractButton*>(ui_->chkSplit)})
+  for (QAbstractButton* box :
+       {static_cast<QAbstractButton*>(ui_->chkInputFile2), static_cast<QAbstractButton*>(ui_->chkInputFile3),
+        static_cast<QAbstractButton*>(ui_->chkRange), static_cast<QAbstractButton*>(ui_->chkSplit)})
     connect(box, &QAbstractButton::toggled, this, [this] { UpdateControls(); });
   Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
   UpdateControls();
@@ -63,9 +64,15 @@ TListBuildFrame::TListBuildFrame(QWidget* parent)
 
 TListBuildFrame::~TListBuildFrame() = default;
 
-QString TListBuildFrame::GetCaption() const { return T(cBuildEmailList); }
-QString TListBuildFrame::GetGroupName() const { return T(cUtilities); }
-QString TListBuildFrame::GetDescription() const { return T(cBuildEmailListTooltip); }
+QString TListBuildFrame::GetCaption() const {
+  return T(cBuildEmailList);
+}
+QString TListBuildFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TListBuildFrame::GetDescription() const {
+  return T(cBuildEmailListTooltip);
+}
 
 void TListBuildFrame::UpdateControls() {
   const bool second = ui_->chkInputFile2->isChecked();
@@ -95,14 +102,14 @@ void TListBuildFrame::UpdateStartEnabled() {
 }
 
 std::vector<TPersistedControl> TListBuildFrame::PersistedControls() const {
-  return {{"txtInputFileName", TControlKind::Edit},    {"chkOutputColumn1", TControlKind::CheckBox},
-          {"chkInputFile2", TControlKind::CheckBox},   {"txtInputFileName2", TControlKind::Edit},
+  return {{"txtInputFileName", TControlKind::Edit},     {"chkOutputColumn1", TControlKind::CheckBox},
+          {"chkInputFile2", TControlKind::CheckBox},    {"txtInputFileName2", TControlKind::Edit},
           {"chkOutputColumn2", TControlKind::CheckBox}, {"chkInputFile3", TControlKind::CheckBox},
-          {"txtInputFileName3", TControlKind::Edit},   {"chkOutputColumn3", TControlKind::CheckBox},
-          {"lvDomains", TControlKind::ListView},       {"txtOutputFileName", TControlKind::Edit},
-          {"chkRange", TControlKind::CheckBox},        {"txtRangeFrom", TControlKind::Edit},
-          {"txtRangeTo", TControlKind::Edit},          {"chkSplit", TControlKind::CheckBox},
-          {"txtSplitLinesCount", TControlKind::Edit},  {"chkMultiColumnSupport", TControlKind::CheckBox}};
+          {"txtInputFileName3", TControlKind::Edit},    {"chkOutputColumn3", TControlKind::CheckBox},
+          {"lvDomains", TControlKind::ListView},        {"txtOutputFileName", TControlKind::Edit},
+          {"chkRange", TControlKind::CheckBox},         {"txtRangeFrom", TControlKind::Edit},
+          {"txtRangeTo", TControlKind::Edit},           {"chkSplit", TControlKind::CheckBox},
+          {"txtSplitLinesCount", TControlKind::Edit},   {"chkMultiColumnSupport", TControlKind::CheckBox}};
 }
 
 void TListBuildFrame::LoadState(const std::string& section, const TLines& lines, bool& found) {
@@ -153,7 +160,8 @@ bool TListBuildFrame::Start(TMLThread* thread, bool inThread, bool interactive) 
   settings.UserNameFiles.push_back({PathOf(GetInputFileName()), ui_->chkOutputColumn1->isChecked()});
   // Only the extra files that are ticked and named take part.
   const QString second = GetInputFile2Name();
-  if (!second.isEmpty()) settings.UserNameFiles.push_back({PathOf(second), ui_->chkOutputColumn2->isChecked()});
+  if (!second.isEmpty())
+    settings.UserNameFiles.push_back({PathOf(second), ui_->chkOutputColumn2->isChecked()});
   const QString third = GetInputFile3Name();
   if (!third.isEmpty()) settings.UserNameFiles.push_back({PathOf(third), ui_->chkOutputColumn3->isChecked()});
   settings.Domains.clear();
@@ -163,7 +171,8 @@ bool TListBuildFrame::Start(TMLThread* thread, bool inThread, bool interactive) 
   settings.SplitLines = split;
   engine->OutputFile = PathOf(GetOutputFileName());
   engine->MultiColumn = ui_->chkMultiColumnSupport->isChecked();
-  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) { engine->BuildList(worker, owner); });
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->BuildList(worker, owner); });
   return true;
 }
 

@@ -19,9 +19,9 @@
 #include "ui/FrmQueryResult.h"
 #include "ui/InputListView.h"
 #include "ui/Prompter.h"
+#include "ui/QtText.h"
 #include "ui_CleanFrame.h"
 #include "ui_UtilityFrameTemplate.h"
-#include "ui/QtText.h"
 
 namespace brenvik {
 
@@ -35,7 +35,8 @@ std::string SystemDateText(const TDateTime& date) {
   const QLocale locale = QLocale::system();
   QString text = locale.toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat);
   if (!date.IsMidnight())
-    text += QLatin1Char(' ') + QTime(date.Hour, date.Minute, date.Second).toString(QStringLiteral("hh:mm:ss"));
+    text +=
+        QLatin1Char(' ') + QTime(date.Hour, date.Minute, date.Second).toString(QStringLiteral("hh:mm:ss"));
   return U(text);
 }
 
@@ -81,9 +82,8 @@ TCleanFrame::TCleanFrame(QWidget* parent)
         static_cast<QAbstractButton*>(ui_->chkSort), static_cast<QAbstractButton*>(ui_->chkSortByDomain),
         static_cast<QAbstractButton*>(ui_->chkRemoveSmallDomains),
         static_cast<QAbstractButton*>(ui_->chkSaveRemoved),
-        static_cast<QAbstractButton*>(ui_->chkSaveRejected),
-        static_cast<QAbstractButton*>(ui_->chkMaxLength), static_cast<QAbstractButton*>(ui_->chkRejectRegexp),
-        static_cast<QAbstractButton*>(ui_->chkSkipChars),
+        static_cast<QAbstractButton*>(ui_->chkSaveRejected), static_cast<QAbstractButton*>(ui_->chkMaxLength),
+        static_cast<QAbstractButton*>(ui_->chkRejectRegexp), static_cast<QAbstractButton*>(ui_->chkSkipChars),
         static_cast<QAbstractButton*>(ui_->chkAppendFilename)})
     connect(button, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
   connect(ui_->pgSource, &QTabWidget::currentChanged, this, [this] { CheckStartEnabled(); });
@@ -227,7 +227,9 @@ void TCleanFrame::OpenCleanOptions() {
   UpdateEnabling();
 }
 
-TCleanOptionsFrame& TCleanFrame::RecordOptions() const { return *recordOptions_; }
+TCleanOptionsFrame& TCleanFrame::RecordOptions() const {
+  return *recordOptions_;
+}
 
 void TCleanFrame::ExecuteSql() {
   TFrmQueryResult dialog(ui_->txtConnectionString->text(), ui_->memSQL->toPlainText(), this);
@@ -236,42 +238,42 @@ void TCleanFrame::ExecuteSql() {
 
 std::vector<TPersistedControl> TCleanFrame::PersistedControls() const {
   std::vector<TPersistedControl> controls = {{"lvInputFiles", TControlKind::ListView},
-          {"txtOutputFileName", TControlKind::Edit},
-          {"rbExtractMode", TControlKind::RadioButton},
-          {"rbCleanMode", TControlKind::RadioButton},
-          {"pgSource", TControlKind::PageControl},
-          {"chkAppendFilename", TControlKind::CheckBox},
-          {"rbDelimiterTab", TControlKind::RadioButton},
-          {"rbDelimiterComma", TControlKind::RadioButton},
-          {"txtConnectionString", TControlKind::Edit},
-          {"txtTableName", TControlKind::Edit},
-          {"memSQL", TControlKind::Memo},
-          {"rbExtractAllEmails", TControlKind::RadioButton},
-          {"rbExtractRecords", TControlKind::RadioButton},
-          {"chkSaveRejected", TControlKind::CheckBox},
-          {"txtRejectedFileName", TControlKind::Edit},
-          {"chkSort", TControlKind::CheckBox},
-          {"chkRemoveDuplicates", TControlKind::CheckBox},
-          {"chkSortByDomain", TControlKind::CheckBox},
-          {"chkRemoveSmallDomains", TControlKind::CheckBox},
-          {"txtSmallDomainCount", TControlKind::Edit},
-          {"cbSmallDomainMode", TControlKind::ComboBox},
-          {"chkSaveRemoved", TControlKind::CheckBox},
-          {"txtRemovedFileName", TControlKind::Edit},
-          {"pgOptions", TControlKind::PageControl},
-          {"chkMaxLength", TControlKind::CheckBox},
-          {"udMaxLength", TControlKind::UpDown},
-          {"chkRejectDots", TControlKind::CheckBox},
-          {"chkRejectNumericDomains", TControlKind::CheckBox},
-          {"chkRejectInvalidTld", TControlKind::CheckBox},
-          {"chkRejectNumbersOnly", TControlKind::CheckBox},
-          {"chkAllowAolSpaces", TControlKind::CheckBox},
-          {"chkRejectRegexp", TControlKind::CheckBox},
-          {"txtRejectRegexp", TControlKind::Edit},
-          {"chkNoDuplicateDomains", TControlKind::CheckBox},
-          {"chkConvertOem", TControlKind::CheckBox},
-          {"chkSkipChars", TControlKind::CheckBox},
-          {"txtSkipChars", TControlKind::Edit}};
+                                             {"txtOutputFileName", TControlKind::Edit},
+                                             {"rbExtractMode", TControlKind::RadioButton},
+                                             {"rbCleanMode", TControlKind::RadioButton},
+                                             {"pgSource", TControlKind::PageControl},
+                                             {"chkAppendFilename", TControlKind::CheckBox},
+                                             {"rbDelimiterTab", TControlKind::RadioButton},
+                                             {"rbDelimiterComma", TControlKind::RadioButton},
+                                             {"txtConnectionString", TControlKind::Edit},
+                                             {"txtTableName", TControlKind::Edit},
+                                             {"memSQL", TControlKind::Memo},
+                                             {"rbExtractAllEmails", TControlKind::RadioButton},
+                                             {"rbExtractRecords", TControlKind::RadioButton},
+                                             {"chkSaveRejected", TControlKind::CheckBox},
+                                             {"txtRejectedFileName", TControlKind::Edit},
+                                             {"chkSort", TControlKind::CheckBox},
+                                             {"chkRemoveDuplicates", TControlKind::CheckBox},
+                                             {"chkSortByDomain", TControlKind::CheckBox},
+                                             {"chkRemoveSmallDomains", TControlKind::CheckBox},
+                                             {"txtSmallDomainCount", TControlKind::Edit},
+                                             {"cbSmallDomainMode", TControlKind::ComboBox},
+                                             {"chkSaveRemoved", TControlKind::CheckBox},
+                                             {"txtRemovedFileName", TControlKind::Edit},
+                                             {"pgOptions", TControlKind::PageControl},
+                                             {"chkMaxLength", TControlKind::CheckBox},
+                                             {"udMaxLength", TControlKind::UpDown},
+                                             {"chkRejectDots", TControlKind::CheckBox},
+                                             {"chkRejectNumericDomains", TControlKind::CheckBox},
+                                             {"chkRejectInvalidTld", TControlKind::CheckBox},
+                                             {"chkRejectNumbersOnly", TControlKind::CheckBox},
+                                             {"chkAllowAolSpaces", TControlKind::CheckBox},
+                                             {"chkRejectRegexp", TControlKind::CheckBox},
+                                             {"txtRejectRegexp", TControlKind::Edit},
+                                             {"chkNoDuplicateDomains", TControlKind::CheckBox},
+                                             {"chkConvertOem", TControlKind::CheckBox},
+                                             {"chkSkipChars", TControlKind::CheckBox},
+                                             {"txtSkipChars", TControlKind::Edit}};
   for (const TPersistedControl& control : TCleanOptionsFrame::Controls()) controls.push_back(control);
   return controls;
 }

@@ -47,18 +47,24 @@ TCorrelatedDataFrame::TCorrelatedDataFrame(QWidget* parent)
 
 TCorrelatedDataFrame::~TCorrelatedDataFrame() = default;
 
-QString TCorrelatedDataFrame::GetCaption() const { return T(cCorrelatedData); }
-QString TCorrelatedDataFrame::GetGroupName() const { return T(cCoreTools); }
-QString TCorrelatedDataFrame::GetDescription() const { return T(cCorrelatedDataTooltip); }
+QString TCorrelatedDataFrame::GetCaption() const {
+  return T(cCorrelatedData);
+}
+QString TCorrelatedDataFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TCorrelatedDataFrame::GetDescription() const {
+  return T(cCorrelatedDataTooltip);
+}
 
 void TCorrelatedDataFrame::UpdateStartEnabled() {
   const auto filled = [](const QLineEdit* edit) { return !edit->text().trimmed().isEmpty(); };
-  SetStartEnabled(filled(ui_->txtInputFileName) && filled(ui_->txtOutputFileName) && filled(ui_->txtInputFields) &&
-                  filled(ui_->txtCharsNum));
+  SetStartEnabled(filled(ui_->txtInputFileName) && filled(ui_->txtOutputFileName) &&
+                  filled(ui_->txtInputFields) && filled(ui_->txtCharsNum));
 }
 
 std::vector<TPersistedControl> TCorrelatedDataFrame::PersistedControls() const {
-  return {{"txtInputFileName", TControlKind::Edit}, {"txtOutputFileName", TControlKind::Edit},
+  return {{"txtInputFileName", TControlKind::Edit},  {"txtOutputFileName", TControlKind::Edit},
           {"cmbInputField", TControlKind::ComboBox}, {"txtInputFields", TControlKind::Edit},
           {"txtCharsNum", TControlKind::Edit},       {"rbKeep", TControlKind::RadioButton},
           {"rbRemove", TControlKind::RadioButton}};
@@ -89,8 +95,9 @@ bool TCorrelatedDataFrame::Start(TMLThread* thread, bool inThread, bool interact
   engine->Correlated.Fields = ParseFieldList(U(ui_->txtInputFields->text()));
   engine->Correlated.CharsNum = static_cast<int>(*chars);
   engine->Correlated.Mode = ui_->rbRemove->isChecked() ? 1 : 0;
-  StartAction(thread, inThread,
-              [engine](TMLThread* worker, IProcessOwner* owner) { engine->FilterCorrelatedData(worker, owner); });
+  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) {
+    engine->FilterCorrelatedData(worker, owner);
+  });
   return true;
 }
 

@@ -49,7 +49,7 @@ TCountFrameBase::TCountFrameBase(QWidget* parent)
 TCountFrameBase::~TCountFrameBase() = default;
 
 std::vector<TPersistedControl> TCountFrameBase::PersistedControls() const {
-  return {{"lvInputFiles", TControlKind::ListView},       {"rbCountLines", TControlKind::RadioButton},
+  return {{"lvInputFiles", TControlKind::ListView},        {"rbCountLines", TControlKind::RadioButton},
           {"rbCountAddresses", TControlKind::RadioButton}, {"chkFilterCount", TControlKind::CheckBox},
           {"lvFilters", TControlKind::ListView},           {"chkMultiColumnSupport", TControlKind::CheckBox},
           {"chkSortByNumber", TControlKind::CheckBox}};
@@ -78,7 +78,9 @@ void TCountFrameBase::UpdateEnabling() {
   CheckStartEnabled();
 }
 
-bool TCountFrameBase::CountStartEnabled() const { return !utilityUi_->lvInputFiles->TakingPart().isEmpty(); }
+bool TCountFrameBase::CountStartEnabled() const {
+  return !utilityUi_->lvInputFiles->TakingPart().isEmpty();
+}
 
 bool TCountFrameBase::CollectCountSettings(TMailListUtils& engine) {
   if (!CollectIntoEngine()) return false;
@@ -124,9 +126,15 @@ TCountFrame::TCountFrame(QWidget* parent) : TCountFrameBase(parent) {
 
 TCountFrame::~TCountFrame() = default;
 
-QString TCountFrame::GetCaption() const { return T(cCountAddresses); }
-QString TCountFrame::GetGroupName() const { return T(cUtilities); }
-QString TCountFrame::GetDescription() const { return T(cCountAddressesTooltip); }
+QString TCountFrame::GetCaption() const {
+  return T(cCountAddresses);
+}
+QString TCountFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TCountFrame::GetDescription() const {
+  return T(cCountAddressesTooltip);
+}
 
 bool TCountFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   if (!TCountFrameBase::Start(thread, inThread, interactive)) return false;
@@ -151,7 +159,8 @@ void TCountFrame::ShowResults() {
     int64_t lines = -1;
     const auto path = PathOf(ExpandNamePattern(list.Caption(i)));
     for (size_t k = 0; k < engine->InputFiles.size() && k < results->FileLines.size(); ++k)
-      if (!engine->InputFiles[k].FromDirectory && engine->InputFiles[k].Name == path) lines = results->FileLines[k];
+      if (!engine->InputFiles[k].FromDirectory && engine->InputFiles[k].Name == path)
+        lines = results->FileLines[k];
     list.Item(i)->setText(kLinesColumn, lines < 0 ? QStringLiteral("N/A") : Q(GroupDigits(lines)));
   }
   results_->SetResults(std::move(results));

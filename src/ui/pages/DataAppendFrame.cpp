@@ -26,7 +26,8 @@ TDataAppendFrame::TDataAppendFrame(QWidget* parent)
     : TDwepActionFrameTemplate(parent), ui_(std::make_unique<Ui::DataAppendFrame>()) {
   ui_->setupUi(this);
   setObjectName(QStringLiteral("DataAppendFrame"));
-  for (QComboBox* combo : {ui_->cmbInputField, ui_->cmbAppendField, ui_->cmbRangeFromField, ui_->cmbRangeToField})
+  for (QComboBox* combo :
+       {ui_->cmbInputField, ui_->cmbAppendField, ui_->cmbRangeFromField, ui_->cmbRangeToField})
     FillFieldNumbers(*combo, kMaxFields);
   ui_->cmbRangeToField->setCurrentIndex(1);
   ui_->cmbCriterion->addItems({tr("matches text"), tr("matches IP range")});
@@ -57,9 +58,15 @@ TDataAppendFrame::TDataAppendFrame(QWidget* parent)
 
 TDataAppendFrame::~TDataAppendFrame() = default;
 
-QString TDataAppendFrame::GetCaption() const { return T(cAppendData); }
-QString TDataAppendFrame::GetGroupName() const { return T(cCoreTools); }
-QString TDataAppendFrame::GetDescription() const { return T(cAppendDataTooltip); }
+QString TDataAppendFrame::GetCaption() const {
+  return T(cAppendData);
+}
+QString TDataAppendFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TDataAppendFrame::GetDescription() const {
+  return T(cAppendDataTooltip);
+}
 
 void TDataAppendFrame::UpdateControls() {
   ui_->txtInputFields->setEnabled(ui_->rbInputTheseFields->isChecked());
@@ -78,18 +85,30 @@ void TDataAppendFrame::UpdateStartEnabled() {
 }
 
 std::vector<TPersistedControl> TDataAppendFrame::PersistedControls() const {
-  return {{"txtInputFileName", TControlKind::Edit},         {"chkSortInputFile", TControlKind::CheckBox},
-          {"chkSkipInputHeader", TControlKind::CheckBox},   {"rbInputAllFields", TControlKind::RadioButton},
-          {"rbInputTheseFields", TControlKind::RadioButton}, {"txtInputFields", TControlKind::Edit},
-          {"txtAppendFileName", TControlKind::Edit},        {"chkSortAppendFile", TControlKind::CheckBox},
-          {"chkSkipAppendHeader", TControlKind::CheckBox},  {"rbAppendAllFields", TControlKind::RadioButton},
-          {"rbAppendTheseFields", TControlKind::RadioButton}, {"txtAppendFields", TControlKind::Edit},
-          {"txtOutputFileName", TControlKind::Edit},        {"rbTabDelimiter", TControlKind::RadioButton},
-          {"rbCommaDelimiter", TControlKind::RadioButton},  {"rbCharDelimiter", TControlKind::RadioButton},
-          {"txtDelimiter", TControlKind::Edit},             {"cmbInputField", TControlKind::ComboBox},
-          {"cmbCriterion", TControlKind::ComboBox},         {"cmbAppendField", TControlKind::ComboBox},
-          {"cmbRangeFromField", TControlKind::ComboBox},    {"cmbRangeToField", TControlKind::ComboBox},
-          {"chkRemoveNotMatched", TControlKind::CheckBox},  {"txtNotMatchedFileName", TControlKind::Edit}};
+  return {{"txtInputFileName", TControlKind::Edit},
+          {"chkSortInputFile", TControlKind::CheckBox},
+          {"chkSkipInputHeader", TControlKind::CheckBox},
+          {"rbInputAllFields", TControlKind::RadioButton},
+          {"rbInputTheseFields", TControlKind::RadioButton},
+          {"txtInputFields", TControlKind::Edit},
+          {"txtAppendFileName", TControlKind::Edit},
+          {"chkSortAppendFile", TControlKind::CheckBox},
+          {"chkSkipAppendHeader", TControlKind::CheckBox},
+          {"rbAppendAllFields", TControlKind::RadioButton},
+          {"rbAppendTheseFields", TControlKind::RadioButton},
+          {"txtAppendFields", TControlKind::Edit},
+          {"txtOutputFileName", TControlKind::Edit},
+          {"rbTabDelimiter", TControlKind::RadioButton},
+          {"rbCommaDelimiter", TControlKind::RadioButton},
+          {"rbCharDelimiter", TControlKind::RadioButton},
+          {"txtDelimiter", TControlKind::Edit},
+          {"cmbInputField", TControlKind::ComboBox},
+          {"cmbCriterion", TControlKind::ComboBox},
+          {"cmbAppendField", TControlKind::ComboBox},
+          {"cmbRangeFromField", TControlKind::ComboBox},
+          {"cmbRangeToField", TControlKind::ComboBox},
+          {"chkRemoveNotMatched", TControlKind::CheckBox},
+          {"txtNotMatchedFileName", TControlKind::Edit}};
 }
 
 void TDataAppendFrame::LoadState(const std::string& section, const TLines& lines, bool& found) {
@@ -119,9 +138,12 @@ bool TDataAppendFrame::Start(TMLThread* thread, bool inThread, bool interactive)
   // Only the line-by-line join reads these; the page always sets them.
   engine->KeepUnpaired1 = engine->KeepUnpaired2 = true;
   engine->JoinDelimiter = ChosenDelimiter(*ui_->rbTabDelimiter, *ui_->rbCommaDelimiter, *ui_->txtDelimiter);
-  engine->SetFieldList(1, ui_->rbInputTheseFields->isChecked() ? U(ui_->txtInputFields->text()) : std::string("*"));
-  engine->SetFieldList(2, ui_->rbAppendTheseFields->isChecked() ? U(ui_->txtAppendFields->text()) : std::string("*"));
-  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) { engine->JoinLists(worker, owner); });
+  engine->SetFieldList(
+      1, ui_->rbInputTheseFields->isChecked() ? U(ui_->txtInputFields->text()) : std::string("*"));
+  engine->SetFieldList(
+      2, ui_->rbAppendTheseFields->isChecked() ? U(ui_->txtAppendFields->text()) : std::string("*"));
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->JoinLists(worker, owner); });
   return true;
 }
 

@@ -39,9 +39,15 @@ TExtractDomainsFrame::TExtractDomainsFrame(QWidget* parent)
 
 TExtractDomainsFrame::~TExtractDomainsFrame() = default;
 
-QString TExtractDomainsFrame::GetCaption() const { return T(cExtractDomains); }
-QString TExtractDomainsFrame::GetGroupName() const { return T(cCoreTools); }
-QString TExtractDomainsFrame::GetDescription() const { return T(cExtractDomainsTooltip); }
+QString TExtractDomainsFrame::GetCaption() const {
+  return T(cExtractDomains);
+}
+QString TExtractDomainsFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TExtractDomainsFrame::GetDescription() const {
+  return T(cExtractDomainsTooltip);
+}
 
 std::vector<TPersistedControl> TExtractDomainsFrame::PersistedControls() const {
   auto controls = TExtractItemsFrame::PersistedControls();
@@ -58,7 +64,8 @@ void TExtractDomainsFrame::EditList(int kindValue) {
   try {
     list = LoadReferenceList(kind, ProgramDir());
   } catch (const std::exception& ex) {
-    Prompter().Message(this, IPrompter::TKind::Error, GetCaption(), QString::fromStdString(ExceptionText(ex)));
+    Prompter().Message(this, IPrompter::TKind::Error, GetCaption(),
+                       QString::fromStdString(ExceptionText(ex)));
     return;
   }
   const auto file = ReferenceListPath(kind, ProgramDir());

@@ -31,9 +31,15 @@ TExtractIPsFrame::TExtractIPsFrame(QWidget* parent)
 
 TExtractIPsFrame::~TExtractIPsFrame() = default;
 
-QString TExtractIPsFrame::GetCaption() const { return T(cExtractIPs); }
-QString TExtractIPsFrame::GetGroupName() const { return T(cCoreTools); }
-QString TExtractIPsFrame::GetDescription() const { return T(cExtractIPsTooltip); }
+QString TExtractIPsFrame::GetCaption() const {
+  return T(cExtractIPs);
+}
+QString TExtractIPsFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TExtractIPsFrame::GetDescription() const {
+  return T(cExtractIPsTooltip);
+}
 
 std::vector<TPersistedControl> TExtractIPsFrame::PersistedControls() const {
   auto controls = TExtractItemsFrame::PersistedControls();

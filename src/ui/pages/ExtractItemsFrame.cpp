@@ -6,8 +6,8 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui_UtilityFrameTemplate.h"
 #include "ui/QtText.h"
+#include "ui_UtilityFrameTemplate.h"
 
 namespace brenvik {
 
@@ -28,7 +28,9 @@ void TExtractItemsFrame::SetOptions(QWidget* options, QCheckBox* sort, QCheckBox
   UpdateEnabling();
 }
 
-void TExtractItemsFrame::UpdateEnabling() { removeDuplicates_->setEnabled(sort_->isChecked()); }
+void TExtractItemsFrame::UpdateEnabling() {
+  removeDuplicates_->setEnabled(sort_->isChecked());
+}
 
 std::vector<TPersistedControl> TExtractItemsFrame::PersistedControls() const {
   return {{"lvInputFiles", TControlKind::ListView},

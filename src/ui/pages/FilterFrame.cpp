@@ -61,7 +61,8 @@ TFrameClass TFilterFrame::FrameClass() {
   return frameClass;
 }
 
-TFilterFrame::TFilterFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_(std::make_unique<Ui::FilterFrame>()) {
+TFilterFrame::TFilterFrame(QWidget* parent)
+    : TUtilityFrameTemplate(parent), ui_(std::make_unique<Ui::FilterFrame>()) {
   setObjectName(QStringLiteral("FilterFrame"));
   auto* options = new QWidget(OptionsArea());
   ui_->setupUi(options);
@@ -86,8 +87,8 @@ TFilterFrame::TFilterFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_
   WireNameBox(Properties.InputFile, ui_->btnInputFile);
   WireNameBox(Properties.InputFile2, ui_->btnStringsFileName);
   WireNameBox(Properties.RemovedFile, ui_->btnRejectFile);
-  ui_->lblFilterInFields->setText(
-      ui_->lblFilterInFields->text().replace(QStringLiteral("%d"), QString::number(TFilterSettings::kMaxFields)));
+  ui_->lblFilterInFields->setText(ui_->lblFilterInFields->text().replace(
+      QStringLiteral("%d"), QString::number(TFilterSettings::kMaxFields)));
 
   for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui_->rbKeepAddresses),
                                   static_cast<QAbstractButton*>(ui_->chkMultiColumnSupport),
@@ -100,7 +101,8 @@ TFilterFrame::TFilterFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_
   connect(ui_->chkFilterInFields, &QCheckBox::toggled, this, [this](bool on) {
     if (on) ui_->chkFilterInWholeLines->setChecked(false);
   });
-  for (QLineEdit* edit : {ui_->txtInputFileName, ui_->txtStringsFileName, ui_->txtFilterThreads, base.txtOutputFileName})
+  for (QLineEdit* edit :
+       {ui_->txtInputFileName, ui_->txtStringsFileName, ui_->txtFilterThreads, base.txtOutputFileName})
     connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
   for (TFilterListBox* box : {&Endings(), &Strings()})
     connect(box, &TFilterListBox::Changed, this, [this] { CheckStartEnabled(); });
@@ -111,17 +113,27 @@ TFilterFrame::TFilterFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_
 
 TFilterFrame::~TFilterFrame() = default;
 
-QString TFilterFrame::GetCaption() const { return T(cFilterAddresses); }
-QString TFilterFrame::GetGroupName() const { return T(cCoreTools); }
-QString TFilterFrame::GetDescription() const { return T(cFilterAddressesTooltip); }
+QString TFilterFrame::GetCaption() const {
+  return T(cFilterAddresses);
+}
+QString TFilterFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TFilterFrame::GetDescription() const {
+  return T(cFilterAddressesTooltip);
+}
 
-TFilterListBox& TFilterFrame::Endings() const { return *ui_->boxFilters; }
-TFilterListBox& TFilterFrame::Strings() const { return *ui_->boxFilters2; }
+TFilterListBox& TFilterFrame::Endings() const {
+  return *ui_->boxFilters;
+}
+TFilterListBox& TFilterFrame::Strings() const {
+  return *ui_->boxFilters2;
+}
 
 THelpTextWindow* TFilterFrame::SpecialCharacters() {
   if (!specialCharacters_)
-    specialCharacters_ =
-        new THelpTextWindow(this, tr("Special Characters"), PatternSyntaxText(), QStringLiteral("lblPatternSyntax"));
+    specialCharacters_ = new THelpTextWindow(this, tr("Special Characters"), PatternSyntaxText(),
+                                             QStringLiteral("lblPatternSyntax"));
   return specialCharacters_;
 }
 
@@ -132,10 +144,10 @@ void TFilterFrame::UpdateControls() {
   ui_->grpFilters->setTitle(verb + " " + tr("Addresses With These Endings"));
   ui_->grpFilters2->setTitle(verb + " " + tr("Addresses Containing These Strings"));
   const bool multiColumn = ui_->chkMultiColumnSupport->isChecked();
-  for (QWidget* control : {static_cast<QWidget*>(ui_->chkFilterInWholeLines),
-                           static_cast<QWidget*>(ui_->chkFilterInFields), static_cast<QWidget*>(ui_->lblFilterInFields),
-                           static_cast<QWidget*>(ui_->txtFilterInFields),
-                           static_cast<QWidget*>(ui_->chkAppendDomainColumns)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(ui_->chkFilterInWholeLines), static_cast<QWidget*>(ui_->chkFilterInFields),
+        static_cast<QWidget*>(ui_->lblFilterInFields), static_cast<QWidget*>(ui_->txtFilterInFields),
+        static_cast<QWidget*>(ui_->chkAppendDomainColumns)})
     control->setEnabled(multiColumn);
   ui_->chkAppendDomainColumns->setVisible(keep);
   CheckStartEnabled();
@@ -145,22 +157,32 @@ void TFilterFrame::UpdateStartEnabled() {
   const auto filled = [](const QLineEdit* edit) { return !edit->text().trimmed().isEmpty(); };
   const bool stringsFile = ui_->chkStringsFileName->isChecked();
   const bool anyCriterion = !utilityUi_->lvInputFiles->TakingPart().isEmpty() ||
-                            !Endings().List().TakingPart().isEmpty() || !Strings().List().TakingPart().isEmpty() ||
-                            stringsFile;
+                            !Endings().List().TakingPart().isEmpty() ||
+                            !Strings().List().TakingPart().isEmpty() || stringsFile;
   SetStartEnabled(filled(ui_->txtInputFileName) && filled(utilityUi_->txtOutputFileName) && anyCriterion &&
-                  (!stringsFile || filled(ui_->txtStringsFileName)) && !ui_->txtFilterThreads->text().isEmpty());
+                  (!stringsFile || filled(ui_->txtStringsFileName)) &&
+                  !ui_->txtFilterThreads->text().isEmpty());
 }
 
 std::vector<TPersistedControl> TFilterFrame::PersistedControls() const {
-  return {{"txtInputFileName", TControlKind::Edit},        {"lvInputFiles", TControlKind::ListView},
-          {"chkAddAtPrefix", TControlKind::CheckBox},      {"chkAddDotPrefix", TControlKind::CheckBox},
-          {"lvFilters", TControlKind::ListView},           {"lvFilters2", TControlKind::ListView},
-          {"txtOutputFileName", TControlKind::Edit},       {"chkAppendDomainColumns", TControlKind::CheckBox},
-          {"chkMultiColumnSupport", TControlKind::CheckBox}, {"chkFilterInWholeLines", TControlKind::CheckBox},
-          {"chkFilterInFields", TControlKind::CheckBox},   {"txtFilterInFields", TControlKind::Edit},
-          {"txtRejectFileName", TControlKind::Edit},       {"rbKeepAddresses", TControlKind::RadioButton},
-          {"rbFilterAddresses", TControlKind::RadioButton}, {"chkStringsFileName", TControlKind::CheckBox},
-          {"txtStringsFileName", TControlKind::Edit},      {"txtFilterThreads", TControlKind::Edit}};
+  return {{"txtInputFileName", TControlKind::Edit},
+          {"lvInputFiles", TControlKind::ListView},
+          {"chkAddAtPrefix", TControlKind::CheckBox},
+          {"chkAddDotPrefix", TControlKind::CheckBox},
+          {"lvFilters", TControlKind::ListView},
+          {"lvFilters2", TControlKind::ListView},
+          {"txtOutputFileName", TControlKind::Edit},
+          {"chkAppendDomainColumns", TControlKind::CheckBox},
+          {"chkMultiColumnSupport", TControlKind::CheckBox},
+          {"chkFilterInWholeLines", TControlKind::CheckBox},
+          {"chkFilterInFields", TControlKind::CheckBox},
+          {"txtFilterInFields", TControlKind::Edit},
+          {"txtRejectFileName", TControlKind::Edit},
+          {"rbKeepAddresses", TControlKind::RadioButton},
+          {"rbFilterAddresses", TControlKind::RadioButton},
+          {"chkStringsFileName", TControlKind::CheckBox},
+          {"txtStringsFileName", TControlKind::Edit},
+          {"txtFilterThreads", TControlKind::Edit}};
 }
 
 void TFilterFrame::LoadDefaults() {
@@ -223,8 +245,8 @@ bool TFilterFrame::CollectFilter(bool interactive) {
   settings.AppendDomainColumns = !settings.RemoveMode && ui_->chkAppendDomainColumns->isChecked();
   settings.Threads = static_cast<int>(std::clamp<int64_t>(*threads, 0, TFilterSettings::kMaxThreads));
   engine->Filter = std::move(settings);
-  engine->FilterStringsFile = ui_->chkStringsFileName->isChecked() ? PathOf(ui_->txtStringsFileName->text().trimmed())
-                                                                   : TFileName();
+  engine->FilterStringsFile =
+      ui_->chkStringsFileName->isChecked() ? PathOf(ui_->txtStringsFileName->text().trimmed()) : TFileName();
   engine->InputFile = PathOf(GetInputFileName());
   engine->OutputFile = PathOf(GetOutputFileName());
   engine->RemovedFile = PathOf(GetRemovedFileName());

@@ -4,8 +4,8 @@
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
 #include "ui/FieldChoice.h"
-#include "ui_JoinListsFrame.h"
 #include "ui/QtText.h"
+#include "ui_JoinListsFrame.h"
 
 namespace brenvik {
 
@@ -26,7 +26,8 @@ TJoinListsFrame::TJoinListsFrame(QWidget* parent)
     : TDwepActionFrameTemplate(parent), ui_(std::make_unique<Ui::JoinListsFrame>()) {
   ui_->setupUi(this);
   setObjectName(QStringLiteral("JoinListsFrame"));
-  ui_->lblFieldsHint->setText(ui_->lblFieldsHint->text().replace(QStringLiteral("%d"), QString::number(kMaxFields)));
+  ui_->lblFieldsHint->setText(
+      ui_->lblFieldsHint->text().replace(QStringLiteral("%d"), QString::number(kMaxFields)));
   Properties.InputFile.Edit = ui_->txtFirstFileName;
   Properties.InputFile.SizeLabel = ui_->lblFirstFileSize;
   Properties.InputFile2.Edit = ui_->txtSecondFileName;
@@ -36,9 +37,9 @@ TJoinListsFrame::TJoinListsFrame(QWidget* parent)
   WireNameBox(Properties.InputFile, ui_->btnFirstFile);
   WireNameBox(Properties.InputFile2, ui_->btnSecondFile);
   WireNameBox(Properties.OutputFile, ui_->btnOutputFile);
-  for (QAbstractButton* button :
-       {static_cast<QAbstractButton*>(ui_->chkFieldsFirst), static_cast<QAbstractButton*>(ui_->chkFieldsSecond),
-        static_cast<QAbstractButton*>(ui_->rbCharDelimiter)})
+  for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui_->chkFieldsFirst),
+                                  static_cast<QAbstractButton*>(ui_->chkFieldsSecond),
+                                  static_cast<QAbstractButton*>(ui_->rbCharDelimiter)})
     connect(button, &QAbstractButton::toggled, this, [this] { UpdateControls(); });
   for (QLineEdit* edit : {ui_->txtFieldsFirst, ui_->txtFieldsSecond})
     connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
@@ -48,9 +49,15 @@ TJoinListsFrame::TJoinListsFrame(QWidget* parent)
 
 TJoinListsFrame::~TJoinListsFrame() = default;
 
-QString TJoinListsFrame::GetCaption() const { return T(cJoinLists); }
-QString TJoinListsFrame::GetGroupName() const { return T(cCoreTools); }
-QString TJoinListsFrame::GetDescription() const { return T(cJoinListsTooltip); }
+QString TJoinListsFrame::GetCaption() const {
+  return T(cJoinLists);
+}
+QString TJoinListsFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TJoinListsFrame::GetDescription() const {
+  return T(cJoinListsTooltip);
+}
 
 void TJoinListsFrame::UpdateControls() {
   ui_->txtFieldsFirst->setEnabled(ui_->chkFieldsFirst->isChecked());
@@ -61,11 +68,10 @@ void TJoinListsFrame::UpdateControls() {
 
 void TJoinListsFrame::UpdateStartEnabled() {
   const auto filled = [](const QLineEdit* edit) { return !edit->text().trimmed().isEmpty(); };
-  SetStartEnabled(filled(ui_->txtFirstFileName) &&
-                  (!ui_->chkFieldsFirst->isChecked() || filled(ui_->txtFieldsFirst)) &&
-                  filled(ui_->txtSecondFileName) &&
-                  (!ui_->chkFieldsSecond->isChecked() || filled(ui_->txtFieldsSecond)) &&
-                  filled(ui_->txtOutputFileName));
+  SetStartEnabled(
+      filled(ui_->txtFirstFileName) && (!ui_->chkFieldsFirst->isChecked() || filled(ui_->txtFieldsFirst)) &&
+      filled(ui_->txtSecondFileName) &&
+      (!ui_->chkFieldsSecond->isChecked() || filled(ui_->txtFieldsSecond)) && filled(ui_->txtOutputFileName));
 }
 
 char TJoinListsFrame::Delimiter() const {
@@ -73,12 +79,18 @@ char TJoinListsFrame::Delimiter() const {
 }
 
 std::vector<TPersistedControl> TJoinListsFrame::PersistedControls() const {
-  return {{"txtFirstFileName", TControlKind::Edit},     {"txtSecondFileName", TControlKind::Edit},
-          {"txtOutputFileName", TControlKind::Edit},    {"chkFieldsFirst", TControlKind::CheckBox},
-          {"chkFieldsSecond", TControlKind::CheckBox},  {"txtFieldsFirst", TControlKind::Edit},
-          {"txtFieldsSecond", TControlKind::Edit},      {"rbTabDelimiter", TControlKind::RadioButton},
-          {"rbCommaDelimiter", TControlKind::RadioButton}, {"rbCharDelimiter", TControlKind::RadioButton},
-          {"txtDelimiter", TControlKind::Edit},         {"chkAllFirstLines", TControlKind::CheckBox},
+  return {{"txtFirstFileName", TControlKind::Edit},
+          {"txtSecondFileName", TControlKind::Edit},
+          {"txtOutputFileName", TControlKind::Edit},
+          {"chkFieldsFirst", TControlKind::CheckBox},
+          {"chkFieldsSecond", TControlKind::CheckBox},
+          {"txtFieldsFirst", TControlKind::Edit},
+          {"txtFieldsSecond", TControlKind::Edit},
+          {"rbTabDelimiter", TControlKind::RadioButton},
+          {"rbCommaDelimiter", TControlKind::RadioButton},
+          {"rbCharDelimiter", TControlKind::RadioButton},
+          {"txtDelimiter", TControlKind::Edit},
+          {"chkAllFirstLines", TControlKind::CheckBox},
           {"chkAllSecondLines", TControlKind::CheckBox}};
 }
 
@@ -104,11 +116,14 @@ bool TJoinListsFrame::Start(TMLThread* thread, bool inThread, bool interactive) 
   engine->SkipHeader1 = engine->SkipHeader2 = false;
   engine->OnlyMatched = false;
   engine->JoinDelimiter = Delimiter();
-  engine->SetFieldList(1, ui_->chkFieldsFirst->isChecked() ? ui_->txtFieldsFirst->text().toStdString() : std::string());
-  engine->SetFieldList(2, ui_->chkFieldsSecond->isChecked() ? ui_->txtFieldsSecond->text().toStdString() : std::string());
+  engine->SetFieldList(
+      1, ui_->chkFieldsFirst->isChecked() ? ui_->txtFieldsFirst->text().toStdString() : std::string());
+  engine->SetFieldList(
+      2, ui_->chkFieldsSecond->isChecked() ? ui_->txtFieldsSecond->text().toStdString() : std::string());
   engine->KeepUnpaired1 = ui_->chkAllFirstLines->isChecked();
   engine->KeepUnpaired2 = ui_->chkAllSecondLines->isChecked();
-  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) { engine->JoinLists(worker, owner); });
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->JoinLists(worker, owner); });
   return true;
 }
 

@@ -50,7 +50,9 @@ void TMasterListFrame::SetMasterBox(QLineEdit* edit, QLabel* sizeLabel, QAbstrac
   connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
 }
 
-TFileName TMasterListFrame::MasterFileName() const { return PathOf(GetMasterFileName()); }
+TFileName TMasterListFrame::MasterFileName() const {
+  return PathOf(GetMasterFileName());
+}
 
 void TMasterListFrame::UpdateMoveButtons() {
   const TListView& list = *utilityUi_->lvInputFiles;

@@ -24,7 +24,8 @@ TFrameClass TMergeFrame::FrameClass() {
   return frameClass;
 }
 
-TMergeFrame::TMergeFrame(QWidget* parent) : TMasterListFrame(parent), ui_(std::make_unique<Ui::MergeFrame>()) {
+TMergeFrame::TMergeFrame(QWidget* parent)
+    : TMasterListFrame(parent), ui_(std::make_unique<Ui::MergeFrame>()) {
   setObjectName(QStringLiteral("MergeFrame"));
   auto* area = new QWidget(this);
   ui_->setupUi(area);
@@ -42,9 +43,15 @@ TMergeFrame::TMergeFrame(QWidget* parent) : TMasterListFrame(parent), ui_(std::m
 
 TMergeFrame::~TMergeFrame() = default;
 
-QString TMergeFrame::GetCaption() const { return T(cMergeEmailLists); }
-QString TMergeFrame::GetGroupName() const { return T(cCoreTools); }
-QString TMergeFrame::GetDescription() const { return T(cMergeEmailListsTooltip); }
+QString TMergeFrame::GetCaption() const {
+  return T(cMergeEmailLists);
+}
+QString TMergeFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TMergeFrame::GetDescription() const {
+  return T(cMergeEmailListsTooltip);
+}
 
 void TMergeFrame::UpdateStartEnabled() {
   SetStartEnabled(!utilityUi_->lvInputFiles->TakingPart().isEmpty() &&
@@ -88,8 +95,9 @@ bool TMergeFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   engine->MasterFile = MasterFileName();
   engine->SortInputFiles = ui_->chkSortInputFiles->isChecked();
   engine->SortMasterFile = ui_->chkSortMasterFile->isChecked();
-  engine->CustomDelimiters =
-      ui_->chkCustomDelimiters->isChecked() ? std::string(ui_->txtCustomDelimiters->text().toLatin1()) : std::string();
+  engine->CustomDelimiters = ui_->chkCustomDelimiters->isChecked()
+                                 ? std::string(ui_->txtCustomDelimiters->text().toLatin1())
+                                 : std::string();
   engine->SortByDomain = ui_->chkSortByDomain->isChecked();
   engine->MultiColumn = multiColumn;
   engine->DuplicateMode = static_cast<uint8_t>(ui_->cmbRemoveDuplicates->currentIndex() + 1);

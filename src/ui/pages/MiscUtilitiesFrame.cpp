@@ -63,17 +63,17 @@ TMiscUtilitiesFrame::TMiscUtilitiesFrame(QWidget* parent)
   Properties.MiscFile.DialogTitle = tr("Save Other Lines To File");
   WireNameBox(Properties.MiscFile, ui_->btnOtherLinesFile);
 
-  for (QRadioButton* mode : {ui_->rbExtractUsernames, ui_->rbExtractDomains, ui_->rbExtractFields, ui_->rbCalculateHash,
-                             ui_->rbAddPrefix, ui_->rbAddExtension, ui_->rbReplace, ui_->rbExtractLines,
-                             ui_->rbToCRLF, ui_->rbToCR, ui_->rbToLF})
+  for (QRadioButton* mode : {ui_->rbExtractUsernames, ui_->rbExtractDomains, ui_->rbExtractFields,
+                             ui_->rbCalculateHash, ui_->rbAddPrefix, ui_->rbAddExtension, ui_->rbReplace,
+                             ui_->rbExtractLines, ui_->rbToCRLF, ui_->rbToCR, ui_->rbToLF})
     connect(mode, &QRadioButton::toggled, this, [this](bool on) {
       if (on) ModeChosen();
     });
   for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
            ui_->chkSort, ui_->chkSalt, ui_->chkSaveOthers, ui_->chkModifyFields, ui_->chkMultiColumnSupport})
     connect(box, &QAbstractButton::toggled, this, [this] { UpdateControls(); });
-  for (QLineEdit* edit : {ui_->txtExtractFields, ui_->txtPrefix, ui_->txtExtension, ui_->txtSearch,
-                          ui_->txtModifyFields})
+  for (QLineEdit* edit :
+       {ui_->txtExtractFields, ui_->txtPrefix, ui_->txtExtension, ui_->txtSearch, ui_->txtModifyFields})
     connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
   connect(ui_->cmbReplaceKind, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
   connect(ui_->btnSpecialChars, &QPushButton::clicked, this, [this] { ShowSpecialChars(); });
@@ -84,9 +84,15 @@ TMiscUtilitiesFrame::TMiscUtilitiesFrame(QWidget* parent)
 
 TMiscUtilitiesFrame::~TMiscUtilitiesFrame() = default;
 
-QString TMiscUtilitiesFrame::GetCaption() const { return T(cMiscUtilities); }
-QString TMiscUtilitiesFrame::GetGroupName() const { return T(cUtilities); }
-QString TMiscUtilitiesFrame::GetDescription() const { return T(cMiscUtilitiesTooltip); }
+QString TMiscUtilitiesFrame::GetCaption() const {
+  return T(cMiscUtilities);
+}
+QString TMiscUtilitiesFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TMiscUtilitiesFrame::GetDescription() const {
+  return T(cMiscUtilitiesTooltip);
+}
 
 TMiscOperation TMiscUtilitiesFrame::Operation() const {
   if (ui_->rbExtractUsernames->isChecked() || ui_->rbExtractDomains->isChecked() ||
@@ -140,8 +146,8 @@ void TMiscUtilitiesFrame::UpdateControls() {
   ui.txtPrefix->setEnabled(ui.rbAddPrefix->isChecked());
   ui.txtExtension->setEnabled(ui.rbAddExtension->isChecked());
   const bool replace = ui.rbReplace->isChecked();
-  for (QWidget* widget : std::initializer_list<QWidget*>{ui.cmbReplaceKind, ui.txtSearch, ui.lblReplaceWith,
-                                                         ui.txtReplaceWith})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{ui.cmbReplaceKind, ui.txtSearch, ui.lblReplaceWith, ui.txtReplaceWith})
     widget->setEnabled(replace);
   ui.txtSearch->setVisible(ui.cmbReplaceKind->currentIndex() != miscReplaceBlanks - miscReplaceText);
   ui.cmbMinFields->setEnabled(extractLines);
@@ -246,7 +252,8 @@ void TMiscUtilitiesFrame::CopyIntoEngine(TMailListUtils& engine) const {
   misc.Sort = ui.chkSort->isEnabled() && ui.chkSort->isChecked();
   engine.DuplicateMode = misc.Sort && ui.chkRemoveDuplicates->isChecked() ? 1 : 0;
   engine.SortByDomain = ui.chkSortByDomain->isEnabled() && ui.chkSortByDomain->isChecked();
-  engine.MultiColumn = ui.chkMultiColumnSupport->isChecked() && Operation() != TMiscOperation::ConvertLineBreaks;
+  engine.MultiColumn =
+      ui.chkMultiColumnSupport->isChecked() && Operation() != TMiscOperation::ConvertLineBreaks;
   engine.SortByColumn = 0;
   misc.ExtractFieldList = U(ui.txtExtractFields->text());
   misc.HashKind = ui.cmbHashType->currentIndex();

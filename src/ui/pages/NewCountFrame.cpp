@@ -33,9 +33,15 @@ TNewCountFrame::TNewCountFrame(QWidget* parent) : TCountFrameBase(parent) {
 
 TNewCountFrame::~TNewCountFrame() = default;
 
-QString TNewCountFrame::GetCaption() const { return T(cNewCountAddresses); }
-QString TNewCountFrame::GetGroupName() const { return T(cUtilities); }
-QString TNewCountFrame::GetDescription() const { return T(cNewCountAddressesTooltip); }
+QString TNewCountFrame::GetCaption() const {
+  return T(cNewCountAddresses);
+}
+QString TNewCountFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TNewCountFrame::GetDescription() const {
+  return T(cNewCountAddressesTooltip);
+}
 
 std::vector<TPersistedControl> TNewCountFrame::PersistedControls() const {
   auto controls = TCountFrameBase::PersistedControls();
@@ -50,8 +56,9 @@ bool TNewCountFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
     ReportStartError({}, T(cYouMustSpecifyInputFile), interactive);
     return false;
   }
-  StartAction(thread, inThread,
-              [engine](TMLThread* worker, IProcessOwner* owner) { engine->CountAddressesIntoFile(worker, owner); });
+  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) {
+    engine->CountAddressesIntoFile(worker, owner);
+  });
   return true;
 }
 

@@ -3,9 +3,9 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
+#include "ui/QtText.h"
 #include "ui_RandomizeFrame.h"
 #include "ui_UtilityFrameTemplate.h"
-#include "ui/QtText.h"
 
 namespace brenvik {
 
@@ -47,14 +47,21 @@ TRandomizeFrame::TRandomizeFrame(QWidget* parent)
 
 TRandomizeFrame::~TRandomizeFrame() = default;
 
-QString TRandomizeFrame::GetCaption() const { return T(cRandomizeLists); }
-QString TRandomizeFrame::GetGroupName() const { return T(cUtilities); }
-QString TRandomizeFrame::GetDescription() const { return T(cRandomizeListsTooltip); }
+QString TRandomizeFrame::GetCaption() const {
+  return T(cRandomizeLists);
+}
+QString TRandomizeFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TRandomizeFrame::GetDescription() const {
+  return T(cRandomizeListsTooltip);
+}
 
 void TRandomizeFrame::SuppressToggled(bool on) {
-  for (QWidget* widget : {static_cast<QWidget*>(ui_->txtSuppressionFile), static_cast<QWidget*>(ui_->btnSuppressionFile),
-                          static_cast<QWidget*>(ui_->txtSuppressedFile), static_cast<QWidget*>(ui_->btnSuppressedFile),
-                          static_cast<QWidget*>(ui_->chkMultiColumnSupport)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(ui_->txtSuppressionFile), static_cast<QWidget*>(ui_->btnSuppressionFile),
+        static_cast<QWidget*>(ui_->txtSuppressedFile), static_cast<QWidget*>(ui_->btnSuppressedFile),
+        static_cast<QWidget*>(ui_->chkMultiColumnSupport)})
     widget->setEnabled(on);
   CheckStartEnabled();
 }

@@ -27,7 +27,8 @@ TFrameClass TRemoveFrame::FrameClass() {
   return frameClass;
 }
 
-TRemoveFrame::TRemoveFrame(QWidget* parent) : TMasterListFrame(parent), ui_(std::make_unique<Ui::RemoveFrame>()) {
+TRemoveFrame::TRemoveFrame(QWidget* parent)
+    : TMasterListFrame(parent), ui_(std::make_unique<Ui::RemoveFrame>()) {
   setObjectName(QStringLiteral("RemoveFrame"));
   auto* area = new QWidget(this);
   ui_->setupUi(area);
@@ -57,11 +58,19 @@ TRemoveFrame::TRemoveFrame(QWidget* parent) : TMasterListFrame(parent), ui_(std:
 
 TRemoveFrame::~TRemoveFrame() = default;
 
-QString TRemoveFrame::GetCaption() const { return T(cRemoveAddresses); }
-QString TRemoveFrame::GetGroupName() const { return T(cCoreTools); }
-QString TRemoveFrame::GetDescription() const { return T(cRemoveAddressesTooltip); }
+QString TRemoveFrame::GetCaption() const {
+  return T(cRemoveAddresses);
+}
+QString TRemoveFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TRemoveFrame::GetDescription() const {
+  return T(cRemoveAddressesTooltip);
+}
 
-TFilterListBox& TRemoveFrame::Filters() const { return *ui_->boxFilters; }
+TFilterListBox& TRemoveFrame::Filters() const {
+  return *ui_->boxFilters;
+}
 
 void TRemoveFrame::DigestToggled(QAbstractButton* box, bool on) {
   // One digest type at a time, and digests have no domain order.
@@ -80,18 +89,26 @@ int TRemoveFrame::DigestType() const {
 }
 
 void TRemoveFrame::UpdateStartEnabled() {
-  SetStartEnabled(!GetMasterFileName().isEmpty() && !utilityUi_->txtOutputFileName->text().trimmed().isEmpty() &&
+  SetStartEnabled(!GetMasterFileName().isEmpty() &&
+                  !utilityUi_->txtOutputFileName->text().trimmed().isEmpty() &&
                   !utilityUi_->lvInputFiles->TakingPart().isEmpty());
 }
 
 std::vector<TPersistedControl> TRemoveFrame::PersistedControls() const {
-  return {{"lvInputFiles", TControlKind::ListView},       {"chkSortInputFiles", TControlKind::CheckBox},
-          {"txtMasterFileName", TControlKind::Edit},      {"chkSortMasterFile", TControlKind::CheckBox},
-          {"txtOutputFileName", TControlKind::Edit},      {"chkRemoveAlso", TControlKind::CheckBox},
-          {"lvFilters", TControlKind::ListView},          {"chkSortByDomain", TControlKind::CheckBox},
-          {"chkMultiColumnSupport", TControlKind::CheckBox}, {"txtRejectFileName", TControlKind::Edit},
-          {"chkMD5", TControlKind::CheckBox},             {"chkSHA1", TControlKind::CheckBox},
-          {"chkSHA256", TControlKind::CheckBox},          {"chkSHA512", TControlKind::CheckBox},
+  return {{"lvInputFiles", TControlKind::ListView},
+          {"chkSortInputFiles", TControlKind::CheckBox},
+          {"txtMasterFileName", TControlKind::Edit},
+          {"chkSortMasterFile", TControlKind::CheckBox},
+          {"txtOutputFileName", TControlKind::Edit},
+          {"chkRemoveAlso", TControlKind::CheckBox},
+          {"lvFilters", TControlKind::ListView},
+          {"chkSortByDomain", TControlKind::CheckBox},
+          {"chkMultiColumnSupport", TControlKind::CheckBox},
+          {"txtRejectFileName", TControlKind::Edit},
+          {"chkMD5", TControlKind::CheckBox},
+          {"chkSHA1", TControlKind::CheckBox},
+          {"chkSHA256", TControlKind::CheckBox},
+          {"chkSHA512", TControlKind::CheckBox},
           {"chkLowerCaseBeforeHashing", TControlKind::CheckBox}};
 }
 
@@ -103,7 +120,8 @@ void TRemoveFrame::LoadState(const std::string& section, const TLines& lines, bo
     ui_->chkRemoveAlso->setChecked(true);
     ui_->chkSortByDomain->setChecked(false);
     ui_->chkMultiColumnSupport->setChecked(false);
-    for (QCheckBox* box : {ui_->chkMD5, ui_->chkSHA1, ui_->chkSHA256, ui_->chkSHA512, ui_->chkLowerCaseBeforeHashing})
+    for (QCheckBox* box :
+         {ui_->chkMD5, ui_->chkSHA1, ui_->chkSHA256, ui_->chkSHA512, ui_->chkLowerCaseBeforeHashing})
       box->setChecked(false);
     Filters().RemoveAll();
     const TFileName defaults = ProgramDir() / kDefaultListName;

@@ -35,9 +35,9 @@ TSampleFrame::TSampleFrame(QWidget* parent)
   Properties.OutputFile.SizeLabel = ui_->lblOutputFileSize;
   WireNameBox(Properties.InputFile, ui_->btnInputFile);
   WireNameBox(Properties.OutputFile, ui_->btnOutputFile);
-  for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui_->rbSelectEvery),
-                                  static_cast<QAbstractButton*>(ui_->rbRandom),
-                                  static_cast<QAbstractButton*>(ui_->rbConsecutiveBlock)})
+  for (QAbstractButton* button :
+       {static_cast<QAbstractButton*>(ui_->rbSelectEvery), static_cast<QAbstractButton*>(ui_->rbRandom),
+        static_cast<QAbstractButton*>(ui_->rbConsecutiveBlock)})
     connect(button, &QAbstractButton::toggled, this, [this] { UpdateModeControls(); });
   for (QLineEdit* edit : {ui_->txtEvery, ui_->txtRandom, ui_->txtConsecutiveBlock})
     connect(edit, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
@@ -47,9 +47,15 @@ TSampleFrame::TSampleFrame(QWidget* parent)
 
 TSampleFrame::~TSampleFrame() = default;
 
-QString TSampleFrame::GetCaption() const { return T(cMakeSample); }
-QString TSampleFrame::GetGroupName() const { return T(cCoreTools); }
-QString TSampleFrame::GetDescription() const { return T(cMakeSampleTooltip); }
+QString TSampleFrame::GetCaption() const {
+  return T(cMakeSample);
+}
+QString TSampleFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TSampleFrame::GetDescription() const {
+  return T(cMakeSampleTooltip);
+}
 
 int TSampleFrame::Mode() const {
   if (ui_->rbRandom->isChecked()) return 1;
@@ -69,7 +75,9 @@ void TSampleFrame::UpdateModeControls() {
 
 void TSampleFrame::UpdateStartEnabled() {
   const auto filled = [](const QLineEdit* edit) { return !edit->text().trimmed().isEmpty(); };
-  const QLineEdit* number = Mode() == 0 ? ui_->txtEvery : Mode() == 1 ? ui_->txtRandom : ui_->txtConsecutiveBlock;
+  const QLineEdit* number = Mode() == 0   ? ui_->txtEvery
+                            : Mode() == 1 ? ui_->txtRandom
+                                          : ui_->txtConsecutiveBlock;
   SetStartEnabled(filled(ui_->txtInputFileName) && filled(ui_->txtOutputFileName) && filled(number));
 }
 
@@ -100,7 +108,9 @@ void TSampleFrame::LoadState(const std::string& section, const TLines& lines, bo
 
 bool TSampleFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   const int mode = Mode();
-  const QLineEdit* numberBox = mode == 0 ? ui_->txtEvery : mode == 1 ? ui_->txtRandom : ui_->txtConsecutiveBlock;
+  const QLineEdit* numberBox = mode == 0   ? ui_->txtEvery
+                               : mode == 1 ? ui_->txtRandom
+                                           : ui_->txtConsecutiveBlock;
   const std::optional<int64_t> number = ToInteger(numberBox->text());
   if (!number) {
     ReportStartError({}, NotANumberText(numberBox->text()), interactive);
@@ -128,7 +138,8 @@ bool TSampleFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   engine->Sample.Every = static_cast<uint64_t>(*number);
   engine->Sample.Size = static_cast<uint64_t>(*number);
   engine->Sample.Start = start;
-  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) { engine->MakeSample(worker, owner); });
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->MakeSample(worker, owner); });
   return true;
 }
 

@@ -25,7 +25,8 @@ TFrameClass TSeedFrame::FrameClass() {
   return frameClass;
 }
 
-TSeedFrame::TSeedFrame(QWidget* parent) : TDwepActionFrameTemplate(parent), ui_(std::make_unique<Ui::SeedFrame>()) {
+TSeedFrame::TSeedFrame(QWidget* parent)
+    : TDwepActionFrameTemplate(parent), ui_(std::make_unique<Ui::SeedFrame>()) {
   ui_->setupUi(this);
   setObjectName(QStringLiteral("SeedFrame"));
   Properties.InputFile.Edit = ui_->txtInputFileName;
@@ -40,7 +41,8 @@ TSeedFrame::TSeedFrame(QWidget* parent) : TDwepActionFrameTemplate(parent), ui_(
   seeds.setObjectName(QStringLiteral("lvAddresses"));
   seeds.setHeaderLabels({tr("Address")});
   seeds.SetShowCheckBoxes(false);
-  ui_->boxAddresses->findChild<QLineEdit*>(QStringLiteral("txtAddFilter"))->setObjectName(QStringLiteral("txtAddAddress"));
+  ui_->boxAddresses->findChild<QLineEdit*>(QStringLiteral("txtAddFilter"))
+      ->setObjectName(QStringLiteral("txtAddAddress"));
   connect(ui_->boxAddresses, &TFilterListBox::Changed, this, [this] { CheckStartEnabled(); });
   connect(ui_->txtSeedNumber, &QLineEdit::textChanged, this, [this] { CheckStartEnabled(); });
   Events.OnCheckStartEnabled = [this](TActionFrameTemplate&) { UpdateStartEnabled(); };
@@ -49,14 +51,20 @@ TSeedFrame::TSeedFrame(QWidget* parent) : TDwepActionFrameTemplate(parent), ui_(
 
 TSeedFrame::~TSeedFrame() = default;
 
-QString TSeedFrame::GetCaption() const { return T(cSeedAddresses); }
-QString TSeedFrame::GetGroupName() const { return T(cCoreTools); }
-QString TSeedFrame::GetDescription() const { return T(cSeedAddressesTooltip); }
+QString TSeedFrame::GetCaption() const {
+  return T(cSeedAddresses);
+}
+QString TSeedFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TSeedFrame::GetDescription() const {
+  return T(cSeedAddressesTooltip);
+}
 
 void TSeedFrame::UpdateStartEnabled() {
   const auto filled = [](const QLineEdit* edit) { return !edit->text().trimmed().isEmpty(); };
-  SetStartEnabled(filled(ui_->txtInputFileName) && filled(ui_->txtOutputFileName) && filled(ui_->txtSeedNumber) &&
-                  ui_->boxAddresses->List().Count() > 0);
+  SetStartEnabled(filled(ui_->txtInputFileName) && filled(ui_->txtOutputFileName) &&
+                  filled(ui_->txtSeedNumber) && ui_->boxAddresses->List().Count() > 0);
 }
 
 std::vector<TPersistedControl> TSeedFrame::PersistedControls() const {

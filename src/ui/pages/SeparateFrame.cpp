@@ -62,13 +62,16 @@ TSeparateFrame::TSeparateFrame(QWidget* parent)
   connect(ui_->btnResultFiles, &QAbstractButton::clicked, this, [this] { ShowResultFiles(); });
 
   for (QAbstractButton* button :
-       {static_cast<QAbstractButton*>(ui_->rbSeparateSort), static_cast<QAbstractButton*>(ui_->rbSeparateRand),
-        static_cast<QAbstractButton*>(ui_->rbSeparateByField), static_cast<QAbstractButton*>(ui_->rbRandomize),
-        static_cast<QAbstractButton*>(ui_->chkOutputFile), static_cast<QAbstractButton*>(ui_->chkRandomPackets),
+       {static_cast<QAbstractButton*>(ui_->rbSeparateSort),
+        static_cast<QAbstractButton*>(ui_->rbSeparateRand),
+        static_cast<QAbstractButton*>(ui_->rbSeparateByField),
+        static_cast<QAbstractButton*>(ui_->rbRandomize), static_cast<QAbstractButton*>(ui_->chkOutputFile),
+        static_cast<QAbstractButton*>(ui_->chkRandomPackets),
         static_cast<QAbstractButton*>(ui_->chkSeparateFilesForDomains),
         static_cast<QAbstractButton*>(ui_->chkSeparateFilesForAll),
         static_cast<QAbstractButton*>(ui_->chkSeparateFilesForEachCountry),
-        static_cast<QAbstractButton*>(ui_->chkSeparateCount), static_cast<QAbstractButton*>(ui_->chkSeparateMaxEmails)})
+        static_cast<QAbstractButton*>(ui_->chkSeparateCount),
+        static_cast<QAbstractButton*>(ui_->chkSeparateMaxEmails)})
     connect(button, &QAbstractButton::toggled, this, [this] { UpdateControls(); });
   connect(&Domains(), &TFilterListBox::Changed, this, [this] { CheckStartEnabled(); });
   connect(&domains, &QTreeWidget::itemChanged, this, [this] { CheckStartEnabled(); });
@@ -79,11 +82,19 @@ TSeparateFrame::TSeparateFrame(QWidget* parent)
 
 TSeparateFrame::~TSeparateFrame() = default;
 
-QString TSeparateFrame::GetCaption() const { return T(cSeparateEmails); }
-QString TSeparateFrame::GetGroupName() const { return T(cCoreTools); }
-QString TSeparateFrame::GetDescription() const { return T(cSeparateEmailsTooltip); }
+QString TSeparateFrame::GetCaption() const {
+  return T(cSeparateEmails);
+}
+QString TSeparateFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TSeparateFrame::GetDescription() const {
+  return T(cSeparateEmailsTooltip);
+}
 
-TFilterListBox& TSeparateFrame::Domains() const { return *ui_->boxDomains; }
+TFilterListBox& TSeparateFrame::Domains() const {
+  return *ui_->boxDomains;
+}
 
 int TSeparateFrame::Mode() const {
   if (ui_->rbSeparateRand->isChecked()) return 1;
@@ -97,8 +108,8 @@ bool TSeparateFrame::GroupsRequested() const {
   if (mode == 3) return false;
   if (mode == 2) return true;
   // "Any domain" asks for group files too: without a directory it would be dropped silently.
-  return (mode == 0 && ui_->chkSeparateFilesForAll->isChecked()) || ui_->chkSeparateFilesForEachCountry->isChecked() ||
-         ui_->chkSeparateCount->isChecked() ||
+  return (mode == 0 && ui_->chkSeparateFilesForAll->isChecked()) ||
+         ui_->chkSeparateFilesForEachCountry->isChecked() || ui_->chkSeparateCount->isChecked() ||
          (ui_->chkSeparateFilesForDomains->isChecked() && !Domains().CheckedEntries().empty());
 }
 
@@ -145,8 +156,8 @@ void TSeparateFrame::UpdateStartEnabled() {
 }
 
 void TSeparateFrame::BrowseOutputDir() {
-  const QString chosen = Prompter().DirectoryName(this, tr("Open Output Directory"), tr("Select Output Directory"),
-                                                  ui_->txtOutputDir->text());
+  const QString chosen = Prompter().DirectoryName(this, tr("Open Output Directory"),
+                                                  tr("Select Output Directory"), ui_->txtOutputDir->text());
   if (!chosen.isEmpty()) ui_->txtOutputDir->setText(chosen);
 }
 
@@ -192,9 +203,10 @@ void TSeparateFrame::LoadState(const std::string& section, const TLines& lines, 
     ui_->txtSeparateCount->setText(QStringLiteral("1000"));
     ui_->txtSeparateMaxEmails->setText(QStringLiteral("1000"));
     ui_->txtSeparateByField->setText(QStringLiteral("1"));
-    for (QCheckBox* box : {ui_->chkRandomizeMisc, ui_->chkRandomPackets, ui_->chkSeparateFilesForAll,
-                           ui_->chkSeparateFilesForEachCountry, ui_->chkMultiColumnSupport, ui_->chkSeparateCount,
-                           ui_->chkSeparateMaxEmails, ui_->chkDeDup, ui_->chkStripURLDomain})
+    for (QCheckBox* box :
+         {ui_->chkRandomizeMisc, ui_->chkRandomPackets, ui_->chkSeparateFilesForAll,
+          ui_->chkSeparateFilesForEachCountry, ui_->chkMultiColumnSupport, ui_->chkSeparateCount,
+          ui_->chkSeparateMaxEmails, ui_->chkDeDup, ui_->chkStripURLDomain})
       box->setChecked(false);
     Domains().RemoveAll();
     const TFileName defaults = ProgramDir() / kDefaultListName;
@@ -208,7 +220,8 @@ void TSeparateFrame::LoadState(const std::string& section, const TLines& lines, 
   UpdateControls();
 }
 
-bool TSeparateFrame::TickedNumber(const QCheckBox* tick, const QLineEdit* box, uint64_t& value, bool interactive) {
+bool TSeparateFrame::TickedNumber(const QCheckBox* tick, const QLineEdit* box, uint64_t& value,
+                                  bool interactive) {
   value = 0;
   if (!tick->isEnabled() || !tick->isChecked()) return true;
   const std::optional<int64_t> number = ToInteger(box->text());
@@ -230,7 +243,8 @@ bool TSeparateFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   if (mode == 2) {
     const std::optional<int64_t> number = ToInteger(ui_->txtSeparateByField->text());
     if (!number || *number < 1 || *number > kMaxField) {
-      ReportStartError({}, tr("Please, enter the number of field between 1 and %1.").arg(kMaxField), interactive);
+      ReportStartError({}, tr("Please, enter the number of field between 1 and %1.").arg(kMaxField),
+                       interactive);
       return false;
     }
     field = static_cast<int>(*number);
@@ -254,7 +268,8 @@ bool TSeparateFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   }
   engine->MultiColumn = ui_->chkMultiColumnSupport->isChecked();
   engine->DuplicateMode =
-      (mode == 0 && ui_->chkRemoveDuplicates->isChecked()) || (mode == 2 && ui_->chkDeDup->isChecked()) ? 1 : 0;
+      (mode == 0 && ui_->chkRemoveDuplicates->isChecked()) || (mode == 2 && ui_->chkDeDup->isChecked()) ? 1
+                                                                                                        : 0;
   TSeparateSettings& settings = engine->Separate;
   settings = TSeparateSettings();
   settings.Mode = static_cast<uint8_t>(mode);
@@ -263,15 +278,18 @@ bool TSeparateFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   settings.RandomizeMisc = mode == 1 && ui_->chkRandomizeMisc->isChecked();
   settings.StripURLDomain = mode == 2 && ui_->chkStripURLDomain->isChecked();
   settings.FieldNumber = field;
-  if (mode != 2 && ui_->chkSeparateFilesForDomains->isChecked()) settings.Domains = Domains().CheckedEntries();
+  if (mode != 2 && ui_->chkSeparateFilesForDomains->isChecked())
+    settings.Domains = Domains().CheckedEntries();
   settings.AnyDomain = mode == 0 && ui_->chkSeparateFilesForAll->isChecked();
   settings.CountryCodes = mode != 2 && ui_->chkSeparateFilesForEachCountry->isChecked();
-  settings.PacketSize =
-      mode != 2 && ui_->chkRandomPackets->isChecked() ? static_cast<uint64_t>(ui_->udRandomPacketSize->value()) : 0;
+  settings.PacketSize = mode != 2 && ui_->chkRandomPackets->isChecked()
+                            ? static_cast<uint64_t>(ui_->udRandomPacketSize->value())
+                            : 0;
   settings.DomainThreshold = threshold;
   settings.MaxLinesPerFile = maxLines;
-  StartAction(thread, inThread,
-              [engine](TMLThread* worker, IProcessOwner* owner) { engine->SeparateAddresses(worker, owner); });
+  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) {
+    engine->SeparateAddresses(worker, owner);
+  });
   return true;
 }
 
@@ -286,7 +304,9 @@ void TSeparateFrame::CollectResults() {
   CheckStartEnabled();
 }
 
-TFrmFileList* TSeparateFrame::ResultWindow() const { return resultWindow_.data(); }
+TFrmFileList* TSeparateFrame::ResultWindow() const {
+  return resultWindow_.data();
+}
 
 void TSeparateFrame::ShowResultFiles() {
   const QString title = tr("Result File(s) - [%1]").arg(GetCaption());

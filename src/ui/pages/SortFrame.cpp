@@ -3,9 +3,9 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
+#include "ui/QtText.h"
 #include "ui_SortFrame.h"
 #include "ui_UtilityFrameTemplate.h"
-#include "ui/QtText.h"
 
 namespace brenvik {
 
@@ -23,7 +23,8 @@ TFrameClass TSortFrame::FrameClass() {
   return frameClass;
 }
 
-TSortFrame::TSortFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_(std::make_unique<Ui::SortFrame>()) {
+TSortFrame::TSortFrame(QWidget* parent)
+    : TUtilityFrameTemplate(parent), ui_(std::make_unique<Ui::SortFrame>()) {
   setObjectName(QStringLiteral("SortFrame"));
   auto* options = new QWidget(OptionsArea());
   ui_->setupUi(options);
@@ -37,9 +38,15 @@ TSortFrame::TSortFrame(QWidget* parent) : TUtilityFrameTemplate(parent), ui_(std
 
 TSortFrame::~TSortFrame() = default;
 
-QString TSortFrame::GetCaption() const { return T(cSortLists); }
-QString TSortFrame::GetGroupName() const { return T(cUtilities); }
-QString TSortFrame::GetDescription() const { return T(cSortListsTooltip); }
+QString TSortFrame::GetCaption() const {
+  return T(cSortLists);
+}
+QString TSortFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TSortFrame::GetDescription() const {
+  return T(cSortListsTooltip);
+}
 
 void TSortFrame::SortByColumnToggled(bool on) {
   // Sorting by a column reads records, so it needs the multi-column rules and no domain order.

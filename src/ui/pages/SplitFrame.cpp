@@ -7,8 +7,8 @@
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
-#include "ui_SplitFrame.h"
 #include "ui/QtText.h"
+#include "ui_SplitFrame.h"
 
 namespace brenvik {
 
@@ -36,7 +36,8 @@ TFrameClass TSplitFrame::FrameClass() {
   return frameClass;
 }
 
-TSplitFrame::TSplitFrame(QWidget* parent) : TDwepActionFrameTemplate(parent), ui_(std::make_unique<Ui::SplitFrame>()) {
+TSplitFrame::TSplitFrame(QWidget* parent)
+    : TDwepActionFrameTemplate(parent), ui_(std::make_unique<Ui::SplitFrame>()) {
   ui_->setupUi(this);
   setObjectName(QStringLiteral("SplitFrame"));
   Properties.InputFile.Edit = ui_->txtInputFileName;
@@ -66,9 +67,15 @@ TSplitFrame::TSplitFrame(QWidget* parent) : TDwepActionFrameTemplate(parent), ui
 
 TSplitFrame::~TSplitFrame() = default;
 
-QString TSplitFrame::GetCaption() const { return T(cSplitFile); }
-QString TSplitFrame::GetGroupName() const { return T(cCoreTools); }
-QString TSplitFrame::GetDescription() const { return T(cSplitFileTooltip); }
+QString TSplitFrame::GetCaption() const {
+  return T(cSplitFile);
+}
+QString TSplitFrame::GetGroupName() const {
+  return T(cCoreTools);
+}
+QString TSplitFrame::GetDescription() const {
+  return T(cSplitFileTooltip);
+}
 
 QString TSplitFrame::CounterName(const QString& name) {
   TMailListUtils::TSplitName cut = TMailListUtils::CutSplitName(PathOf(name));
@@ -79,8 +86,9 @@ void TSplitFrame::UpdateModeControls() {
   const bool lines = ui_->rbNumberOfAddresses->isChecked();
   const bool random = ui_->chkRandomNumberOfAddresses->isChecked();
   ui_->txtNumberOfAddresses->setVisible(!random);
-  for (QWidget* widget : {static_cast<QWidget*>(ui_->lblBetween), static_cast<QWidget*>(ui_->txtNumberOfAddresses1),
-                          static_cast<QWidget*>(ui_->lblAnd), static_cast<QWidget*>(ui_->txtNumberOfAddresses2)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(ui_->lblBetween), static_cast<QWidget*>(ui_->txtNumberOfAddresses1),
+        static_cast<QWidget*>(ui_->lblAnd), static_cast<QWidget*>(ui_->txtNumberOfAddresses2)})
     widget->setVisible(random);
   ui_->txtNumberOfAddresses->setEnabled(lines);
   ui_->chkRandomNumberOfAddresses->setEnabled(lines);
@@ -148,7 +156,8 @@ bool TSplitFrame::Start(TMLThread* thread, bool inThread, bool interactive) {
   engine->PreserveHeader = ui_->chkPreserveHeaderRow->isChecked();
   ui_->lvResultFiles->clear();
   ui_->grpResult->setTitle(tr("Result File(s)"));
-  StartAction(thread, inThread, [engine](TMLThread* worker, IProcessOwner* owner) { engine->SplitFile(worker, owner); });
+  StartAction(thread, inThread,
+              [engine](TMLThread* worker, IProcessOwner* owner) { engine->SplitFile(worker, owner); });
   return true;
 }
 

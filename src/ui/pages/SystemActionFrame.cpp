@@ -7,8 +7,8 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui_SystemActionFrame.h"
 #include "ui/QtText.h"
+#include "ui_SystemActionFrame.h"
 
 namespace brenvik {
 
@@ -35,10 +35,18 @@ TSystemActionFrame::TSystemActionFrame(QWidget* parent)
 
 TSystemActionFrame::~TSystemActionFrame() = default;
 
-QString TSystemActionFrame::GetCaption() const { return T(cSystemActions); }
-QString TSystemActionFrame::GetGroupName() const { return T(cUtilities); }
-QString TSystemActionFrame::GetDescription() const { return T(cSystemActionsTooltip); }
-QString TSystemActionFrame::ConsoleText() const { return ui_->memConsoleOutput->toPlainText(); }
+QString TSystemActionFrame::GetCaption() const {
+  return T(cSystemActions);
+}
+QString TSystemActionFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TSystemActionFrame::GetDescription() const {
+  return T(cSystemActionsTooltip);
+}
+QString TSystemActionFrame::ConsoleText() const {
+  return ui_->memConsoleOutput->toPlainText();
+}
 
 void TSystemActionFrame::UpdateStartEnabled() {
   SetStartEnabled(!ui_->memSystemActions->toPlainText().trimmed().isEmpty());

@@ -99,12 +99,19 @@ TVerifyEmailsFrame::TVerifyEmailsFrame(QWidget* parent)
 
 TVerifyEmailsFrame::~TVerifyEmailsFrame() = default;
 
-QString TVerifyEmailsFrame::GetCaption() const { return T(cVerifyEmails); }
-QString TVerifyEmailsFrame::GetGroupName() const { return T(cUtilities); }
-QString TVerifyEmailsFrame::GetDescription() const { return T(cVerifyEmailsTooltip); }
+QString TVerifyEmailsFrame::GetCaption() const {
+  return T(cVerifyEmails);
+}
+QString TVerifyEmailsFrame::GetGroupName() const {
+  return T(cUtilities);
+}
+QString TVerifyEmailsFrame::GetDescription() const {
+  return T(cVerifyEmailsTooltip);
+}
 
 void TVerifyEmailsFrame::UpdateStartEnabled() {
-  const bool failedNamed = !ui_->chkSaveRejected->isChecked() || !ui_->txtRejectFileName->text().trimmed().isEmpty();
+  const bool failedNamed =
+      !ui_->chkSaveRejected->isChecked() || !ui_->txtRejectFileName->text().trimmed().isEmpty();
   const bool catchAllNamed = !ui_->chkCatchAll->isChecked() || !ui_->chkSaveCatchAll->isChecked() ||
                              !ui_->txtCatchAllFileName->text().trimmed().isEmpty();
   SetStartEnabled(UtilityStartEnabled() && !ui_->boxDNSServers->List().TakingPart().isEmpty() &&
@@ -119,7 +126,8 @@ void TVerifyEmailsFrame::UpdateLargeListControls() {
   ui_->btnCatchAllFile->setEnabled(catchAll && ui_->chkSaveCatchAll->isChecked());
   for (QWidget* widget : std::initializer_list<QWidget*>{ui_->txtRetryDelay, ui_->txtRetryCount})
     widget->setEnabled(ui_->chkRetryTemporary->isChecked());
-  for (QWidget* widget : std::initializer_list<QWidget*>{ui_->txtMXSessions, ui_->txtBlockPause, ui_->memBlockExpressions})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{ui_->txtMXSessions, ui_->txtBlockPause, ui_->memBlockExpressions})
     widget->setEnabled(ui_->chkLimitPerMX->isChecked());
   ui_->txtSelfCheckHost->setEnabled(ui_->chkSelfCheck->isChecked());
   CheckStartEnabled();
@@ -127,23 +135,40 @@ void TVerifyEmailsFrame::UpdateLargeListControls() {
 
 std::vector<TPersistedControl> TVerifyEmailsFrame::PersistedControls() const {
   using K = TControlKind;
-  return {{"lvInputFiles", K::ListView},         {"lvDNSServers", K::ListView},
-          {"lvFromAddresses", K::ListView},      {"txtOutputFileName", K::Edit},
-          {"txtParallelRequests", K::Edit},      {"chkOutSMTPLog", K::CheckBox},
-          {"chkSaveRejected", K::CheckBox},      {"txtRejectFileName", K::Edit},
-          {"rbHeloLocalDomain", K::RadioButton}, {"rbHeloFromDomain", K::RadioButton},
-          {"rbHeloCustomDomain", K::RadioButton}, {"rbEhloLocalDomain", K::RadioButton},
-          {"rbEhloFromDomain", K::RadioButton},  {"rbEhloCustomDomain", K::RadioButton},
-          {"memCustomDomains", K::Memo},         {"chkProxies", K::CheckBox},
-          {"chkLogProxyUsage", K::CheckBox},     {"memProxies", K::Memo},
-          {"txtConnectTimeout", K::Edit},        {"txtIdleTimeout", K::Edit},
-          {"chkOutFailReason", K::CheckBox},     {"chkCatchAll", K::CheckBox},
-          {"chkSaveCatchAll", K::CheckBox},      {"txtCatchAllFileName", K::Edit},
-          {"chkRetryTemporary", K::CheckBox},    {"txtRetryDelay", K::Edit},
-          {"txtRetryCount", K::Edit},            {"chkLimitPerMX", K::CheckBox},
-          {"txtMXSessions", K::Edit},            {"txtBlockPause", K::Edit},
-          {"memBlockExpressions", K::Memo},      {"chkContinuePrevious", K::CheckBox},
-          {"chkShowRate", K::CheckBox},          {"chkSelfCheck", K::CheckBox},
+  return {{"lvInputFiles", K::ListView},
+          {"lvDNSServers", K::ListView},
+          {"lvFromAddresses", K::ListView},
+          {"txtOutputFileName", K::Edit},
+          {"txtParallelRequests", K::Edit},
+          {"chkOutSMTPLog", K::CheckBox},
+          {"chkSaveRejected", K::CheckBox},
+          {"txtRejectFileName", K::Edit},
+          {"rbHeloLocalDomain", K::RadioButton},
+          {"rbHeloFromDomain", K::RadioButton},
+          {"rbHeloCustomDomain", K::RadioButton},
+          {"rbEhloLocalDomain", K::RadioButton},
+          {"rbEhloFromDomain", K::RadioButton},
+          {"rbEhloCustomDomain", K::RadioButton},
+          {"memCustomDomains", K::Memo},
+          {"chkProxies", K::CheckBox},
+          {"chkLogProxyUsage", K::CheckBox},
+          {"memProxies", K::Memo},
+          {"txtConnectTimeout", K::Edit},
+          {"txtIdleTimeout", K::Edit},
+          {"chkOutFailReason", K::CheckBox},
+          {"chkCatchAll", K::CheckBox},
+          {"chkSaveCatchAll", K::CheckBox},
+          {"txtCatchAllFileName", K::Edit},
+          {"chkRetryTemporary", K::CheckBox},
+          {"txtRetryDelay", K::Edit},
+          {"txtRetryCount", K::Edit},
+          {"chkLimitPerMX", K::CheckBox},
+          {"txtMXSessions", K::Edit},
+          {"txtBlockPause", K::Edit},
+          {"memBlockExpressions", K::Memo},
+          {"chkContinuePrevious", K::CheckBox},
+          {"chkShowRate", K::CheckBox},
+          {"chkSelfCheck", K::CheckBox},
           {"txtSelfCheckHost", K::Edit}};
 }
 
@@ -200,7 +225,8 @@ bool TVerifyEmailsFrame::LargeListNumbersValid() const {
     const int value = edit.text().trimmed().toInt(&ok);
     return ok && value >= least;
   };
-  if (ui_->chkRetryTemporary->isChecked() && !(valid(*ui_->txtRetryDelay, 0) && valid(*ui_->txtRetryCount, 1)))
+  if (ui_->chkRetryTemporary->isChecked() &&
+      !(valid(*ui_->txtRetryDelay, 0) && valid(*ui_->txtRetryCount, 1)))
     return false;
   return !ui_->chkLimitPerMX->isChecked() || (valid(*ui_->txtMXSessions, 1) && valid(*ui_->txtBlockPause, 0));
 }
@@ -212,7 +238,8 @@ bool TVerifyEmailsFrame::Start(TMLThread* thread, bool inThread, bool interactiv
     return false;
   }
   if (!LargeListNumbersValid()) {
-    ReportStartError({}, tr("Please, enter whole numbers for the retries and the sessions per MX host."), interactive);
+    ReportStartError({}, tr("Please, enter whole numbers for the retries and the sessions per MX host."),
+                     interactive);
     return false;
   }
   TMailListUtils* engine = EngineObject();

@@ -48,31 +48,31 @@ TEST_F(AddressCheckTest, DefaultRulesPassFailPairs) {
   TCheckRun run;
   const std::string local33(33, 'a');
   ExpectCases(run, {
-      {"ab@example.com", true, "two-character local part"},
-      {"a@example.com", false, "one-character local part"},
-      {"ab.c@d", true, "one-character domain, dot in the local part"},
-      {"ab@", false, "empty domain"},
-      {(local33 + "@example.com").c_str(), true, "45 characters"},
-      {(local33 + "b@example.com").c_str(), false, "46 characters"},
-      {"1abc@example.com", true, "digit first"},
-      {"_abc@example.com", false, "underscore first"},
-      {"-abc@example.com", false, "hyphen first"},
-      {"john@mail.example.com", true, "plain domain"},
-      {"john@-mail.example.com", false, "hyphen after the @"},
-      {"john@1mail.com", true, "digit after the @ allowed by default"},
-      {"john@example.com1", false, "last character a digit"},
-      {"x1@1.2.3.4", false, "numeric domain ends in a digit"},
-      {"jo+hn@example.com", false, "'+' is in no class"},
-      {"jo hn@example.com", false, "blank in a non-AOL local part"},
-      {"john@localhost", false, "no dot anywhere"},
-      {"john.smith@localhost", true, "a dot in the local part is enough"},
-      {".john@example.com", false, "dot first"},
-      {"john.@example.com", false, "dot before the @"},
-      {"john@.example.com", false, "dot after the @"},
-      {"jo..hn@example.com", false, "two dots"},
-      {"john@example..com", false, "two dots in the domain"},
-      {"12345@example.com", true, "numbers only allowed by default"},
-  });
+                       {"ab@example.com", true, "two-character local part"},
+                       {"a@example.com", false, "one-character local part"},
+                       {"ab.c@d", true, "one-character domain, dot in the local part"},
+                       {"ab@", false, "empty domain"},
+                       {(local33 + "@example.com").c_str(), true, "45 characters"},
+                       {(local33 + "b@example.com").c_str(), false, "46 characters"},
+                       {"1abc@example.com", true, "digit first"},
+                       {"_abc@example.com", false, "underscore first"},
+                       {"-abc@example.com", false, "hyphen first"},
+                       {"john@mail.example.com", true, "plain domain"},
+                       {"john@-mail.example.com", false, "hyphen after the @"},
+                       {"john@1mail.com", true, "digit after the @ allowed by default"},
+                       {"john@example.com1", false, "last character a digit"},
+                       {"x1@1.2.3.4", false, "numeric domain ends in a digit"},
+                       {"jo+hn@example.com", false, "'+' is in no class"},
+                       {"jo hn@example.com", false, "blank in a non-AOL local part"},
+                       {"john@localhost", false, "no dot anywhere"},
+                       {"john.smith@localhost", true, "a dot in the local part is enough"},
+                       {".john@example.com", false, "dot first"},
+                       {"john.@example.com", false, "dot before the @"},
+                       {"john@.example.com", false, "dot after the @"},
+                       {"jo..hn@example.com", false, "two dots"},
+                       {"john@example..com", false, "two dots in the domain"},
+                       {"12345@example.com", true, "numbers only allowed by default"},
+                   });
 }
 
 TEST_F(AddressCheckTest, ValidAddressIsLowerCasedInPlace) {
@@ -92,11 +92,11 @@ TEST_F(AddressCheckTest, MaxAddressLengthZeroMeansNoLimit) {
 TEST_F(AddressCheckTest, AolUserNameRule) {
   TCheckRun run;
   ExpectCases(run, {
-      {"abc@aol.com", true, "three letters"},
-      {"ab@aol.com", false, "AOL name shorter than 3"},
-      {"1abc@aol.com", false, "AOL name must start with a letter"},
-      {"1abc@AOL.COM", false, "the AOL domain is matched ignoring case"},
-  });
+                       {"abc@aol.com", true, "three letters"},
+                       {"ab@aol.com", false, "AOL name shorter than 3"},
+                       {"1abc@aol.com", false, "AOL name must start with a letter"},
+                       {"1abc@AOL.COM", false, "the AOL domain is matched ignoring case"},
+                   });
   // A name of 33 characters passes, 34 fail (the default length limit allows both).
   EXPECT_TRUE(run.Check(std::string(33, 'a') + "@aol.com"));
   EXPECT_FALSE(run.Check(std::string(34, 'a') + "@aol.com"));
@@ -122,26 +122,26 @@ TEST_F(AddressCheckTest, RejectInvalidTld) {
   TCheckRun run;
   run.Rules.RejectInvalidTld = true;
   ExpectCases(run, {
-      {"ab@example.xyz", false, "neither generic nor a country"},
-      {"ab@example.de", true, "country domain of the list"},
-      {"a1@example.com", true, "generic"},
-      {"ab@example.info", true, "generic, four letters"},
-      {"ab@example.MUSEUM", true, "generic, any case"},
-      {"ab@example.co", false, "'.co' is only the start of '.com'"},
-      {"ab@example.inf", false, "'.inf' is only the start of '.info'"},
-      {"john.smith@localhost", false, "no dot in the domain"},
-  });
+                       {"ab@example.xyz", false, "neither generic nor a country"},
+                       {"ab@example.de", true, "country domain of the list"},
+                       {"a1@example.com", true, "generic"},
+                       {"ab@example.info", true, "generic, four letters"},
+                       {"ab@example.MUSEUM", true, "generic, any case"},
+                       {"ab@example.co", false, "'.co' is only the start of '.com'"},
+                       {"ab@example.inf", false, "'.inf' is only the start of '.info'"},
+                       {"john.smith@localhost", false, "no dot in the domain"},
+                   });
 }
 
 TEST_F(AddressCheckTest, RejectDomainDots) {
   TCheckRun run;
   run.Rules.RejectDomainDots = 1;
   ExpectCases(run, {
-      {"ab@example.com", true, "one dot"},
-      {"ab@mail.example.com", false, "two dots, '.com' is no country"},
-      {"ab@mail.example.uk", true, "two dots allowed for a country domain"},
-      {"ab@a.mail.example.uk", false, "three dots"},
-  });
+                       {"ab@example.com", true, "one dot"},
+                       {"ab@mail.example.com", false, "two dots, '.com' is no country"},
+                       {"ab@mail.example.uk", true, "two dots allowed for a country domain"},
+                       {"ab@a.mail.example.uk", false, "three dots"},
+                   });
   run.Rules.RejectInvalidTld = true;  // the country found by the TLD step counts too
   EXPECT_TRUE(run.Check("ab@mail.example.uk"));
   EXPECT_FALSE(run.Check("ab@mail.example.com"));
@@ -172,8 +172,8 @@ TEST_F(AddressCheckTest, CharacterClasses) {
   const TAddressCharClasses aol = BuildAddressCharClasses(true);
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
-    const bool member = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '.' || c == '_';
+    const bool member = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.' || c == '_';
     EXPECT_EQ(plain.IsLocal(c), member) << b;
     EXPECT_EQ(plain.IsDomain(c), member) << b;
     EXPECT_EQ(aol.IsLocal(c), member || c == ' ') << b;

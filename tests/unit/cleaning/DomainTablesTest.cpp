@@ -49,7 +49,8 @@ TEST_F(DomainTablesTest, BuiltInListsAreUsedWithoutUserCopies) {
 
   TDomainTables tables;
   tables.SetTopLevelDomains(LoadReferenceList(TReferenceList::TopLevelDomains, ProgramDir()));
-  for (const char* name : {"com", "DE", "museum", "xn--p1ai", "info"}) EXPECT_TRUE(tables.IsTopLevelDomain(name)) << name;
+  for (const char* name : {"com", "DE", "museum", "xn--p1ai", "info"})
+    EXPECT_TRUE(tables.IsTopLevelDomain(name)) << name;
   EXPECT_FALSE(tables.IsTopLevelDomain("notatld"));
 
   tables.SetDomainSuffixes(LoadReferenceList(TReferenceList::DomainSuffixes, ProgramDir()));
@@ -65,7 +66,8 @@ TEST_F(DomainTablesTest, UserCopyReplacesTheBuiltInListAndIsWrittenAsUtf8CrLf) {
   EXPECT_FALSE(std::filesystem::exists(ProgramDir() / "tld.txt"));
   SaveReferenceList(TReferenceList::TopLevelDomains, {"COM", "\xC3\xA9t\xC3\xA9"}, ProgramDir());
   EXPECT_EQ(test::ReadFile(ProgramDir() / "tld.txt"), "COM\r\n\xC3\xA9t\xC3\xA9\r\n");
-  EXPECT_EQ(LoadReferenceList(TReferenceList::TopLevelDomains, ProgramDir()), (Entries{"COM", "\xC3\xA9t\xC3\xA9"}));
+  EXPECT_EQ(LoadReferenceList(TReferenceList::TopLevelDomains, ProgramDir()),
+            (Entries{"COM", "\xC3\xA9t\xC3\xA9"}));
 }
 
 TEST_F(DomainTablesTest, UnreadableUserCopyRaises) {
@@ -75,9 +77,13 @@ TEST_F(DomainTablesTest, UnreadableUserCopyRaises) {
 
 TEST_F(DomainTablesTest, TopLevelDomainBuckets) {
   TTopLevelDomainTable table;
-  table.SetTopLevelDomains({"# Version 2020051900", "DE", "COM", "MUSEUM", " .info ", "x", "1a", "\xC3\xA9" "a"});
-  for (const char* name : {"de", "DE", "com", "museum", "info"}) EXPECT_TRUE(table.IsTopLevelDomain(name)) << name;
-  for (const char* name : {"co", "cox", "muse", "d", "", "1a", "version"}) EXPECT_FALSE(table.IsTopLevelDomain(name)) << name;
+  table.SetTopLevelDomains({"# Version 2020051900", "DE", "COM", "MUSEUM", " .info ", "x", "1a",
+                            "\xC3\xA9"
+                            "a"});
+  for (const char* name : {"de", "DE", "com", "museum", "info"})
+    EXPECT_TRUE(table.IsTopLevelDomain(name)) << name;
+  for (const char* name : {"co", "cox", "muse", "d", "", "1a", "version"})
+    EXPECT_FALSE(table.IsTopLevelDomain(name)) << name;
   // 'info' lives in bucket "in" as "fo"; 'com' sets the bit of 'm' in bucket "co".
   const TTopLevelDomains& in = table.Bucket(static_cast<size_t>(DomainBucket("in")));
   EXPECT_EQ(in.Longer(), (Entries{"fo"}));
@@ -91,7 +97,8 @@ TEST_F(DomainTablesTest, TopLevelDomainBuckets) {
 
 TEST_F(DomainTablesTest, SuffixRuleKindsAndMerging) {
   TDomainSuffixTable table;
-  table.SetDomainSuffixes({"// comment", "", "*.ab", "!xy.ab", "!x.ab", "ab", "123.com", "\xC3\xA9xample.fr", "  CO.UK  "});
+  table.SetDomainSuffixes(
+      {"// comment", "", "*.ab", "!xy.ab", "!x.ab", "ab", "123.com", "\xC3\xA9xample.fr", "  CO.UK  "});
   const TSuffixRule ab = table.FindSuffixRule("ab");
   EXPECT_TRUE(ab.Found && ab.Plain && ab.Wildcard && !ab.Exception) << "'*.ab' and 'ab' merge into one entry";
   const TSuffixRule xy = table.FindSuffixRule("xy.ab");
@@ -99,7 +106,8 @@ TEST_F(DomainTablesTest, SuffixRuleKindsAndMerging) {
   EXPECT_FALSE(table.FindSuffixRule("x.ab").Found) << "a rule must start with two letters";
   EXPECT_TRUE(table.FindSuffixRule("co.uk").Plain);
   EXPECT_FALSE(table.FindSuffixRule("123.com").Found) << "a rule starting with a digit is not stored";
-  EXPECT_FALSE(table.FindSuffixRule("xn--xample-9ua.fr").Found) << "a rule starting below U+0100 is not stored";
+  EXPECT_FALSE(table.FindSuffixRule("xn--xample-9ua.fr").Found)
+      << "a rule starting below U+0100 is not stored";
   EXPECT_EQ(table.Bucket(static_cast<size_t>(DomainBucket("ab"))).Size(), 1u);
 }
 
@@ -118,21 +126,28 @@ TEST_F(DomainTablesTest, PunycodeRfcSamples) {
     std::u32string Input;
     const char* Encoded;
   } samples[] = {
-      {"A Arabic", U"\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648\u0634\u0639\u0631\u0628\u064A\u061F",
+      {"A Arabic",
+       U"\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648\u0634\u0639\u0631\u0628\u064A"
+       U"\u061F",
        "egbpdaj6bu4bxfgehfvwxn"},
-      {"B Chinese (simplified)", U"\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587", "ihqwcrb4cv8a8dqg056pqjye"},
-      {"C Chinese (traditional)", U"\u4ED6\u5011\u7232\u4EC0\u9EBD\u4E0D\u8AAA\u4E2D\u6587", "ihqwctvzc91f659drss3x8bo0yb"},
+      {"B Chinese (simplified)", U"\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587",
+       "ihqwcrb4cv8a8dqg056pqjye"},
+      {"C Chinese (traditional)", U"\u4ED6\u5011\u7232\u4EC0\u9EBD\u4E0D\u8AAA\u4E2D\u6587",
+       "ihqwctvzc91f659drss3x8bo0yb"},
       {"D Czech", U"Pro\u010Dprost\u011Bnemluv\u00ED\u010Desky", "Proprostnemluvesky-uyb24dma41a"},
       {"E Hebrew",
-       U"\u05DC\u05DE\u05D4\u05D4\u05DD\u05E4\u05E9\u05D5\u05D8\u05DC\u05D0\u05DE\u05D3\u05D1\u05E8\u05D9\u05DD"
+       U"\u05DC\u05DE\u05D4\u05D4\u05DD\u05E4\u05E9\u05D5\u05D8\u05DC\u05D0\u05DE\u05D3\u05D1\u05E8\u05D9"
+       U"\u05DD"
        U"\u05E2\u05D1\u05E8\u05D9\u05EA",
        "4dbcagdahymbxekheh6e0a7fei0b"},
       {"F Hindi",
-       U"\u092F\u0939\u0932\u094B\u0917\u0939\u093F\u0928\u094D\u0926\u0940\u0915\u094D\u092F\u094B\u0902\u0928"
+       U"\u092F\u0939\u0932\u094B\u0917\u0939\u093F\u0928\u094D\u0926\u0940\u0915\u094D\u092F\u094B\u0902"
+       U"\u0928"
        U"\u0939\u0940\u0902\u092C\u094B\u0932\u0938\u0915\u0924\u0947\u0939\u0948\u0902",
        "i1baa7eci9glrd9b2ae1bj0hfcgg6iyaf8o0a1dig0cd"},
       {"G Japanese",
-       U"\u306A\u305C\u307F\u3093\u306A\u65E5\u672C\u8A9E\u3092\u8A71\u3057\u3066\u304F\u308C\u306A\u3044\u306E\u304B",
+       U"\u306A\u305C\u307F\u3093\u306A\u65E5\u672C\u8A9E\u3092\u8A71\u3057\u3066\u304F\u308C\u306A\u3044"
+       U"\u306E\u304B",
        "n8jok5ay5dzabd5bym9f0cm5685rrjetr6pdxa"},
       {"L", U"3\u5E74B\u7D44\u91D1\u516B\u5148\u751F", "3B-ww4c5e180e575a65lsy2b"},
       {"R", U"\u305D\u306E\u30B9\u30D4\u30FC\u30C9\u3067", "d9juau41awczczp"},
@@ -145,7 +160,9 @@ TEST_F(DomainTablesTest, EncodeIdnDomainEncodesOnlyNonAsciiLabels) {
   EXPECT_EQ(EncodeIdnDomain("www.example.com"), "www.example.com");
   EXPECT_EQ(EncodeIdnDomain("\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84"),
             "xn--e1afmkfd.xn--p1ai");
-  EXPECT_EQ(EncodeIdnDomain("b\xC3\xBC" "cher.de"), "xn--bcher-kva.de");
+  EXPECT_EQ(EncodeIdnDomain("b\xC3\xBC"
+                            "cher.de"),
+            "xn--bcher-kva.de");
   EXPECT_EQ(EncodeIdnDomain(""), "");
   EXPECT_EQ(EncodeIdnDomain("a..b"), "a..b");
 }

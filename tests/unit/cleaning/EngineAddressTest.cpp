@@ -16,7 +16,8 @@ using Lines = std::vector<std::string>;
 class EngineAddressTest : public test::TTempDirTest {
  protected:
   // Reads `input` with the given handler; returns the output lines and the rejected lines.
-  std::pair<Lines, Lines> Run(TMailListUtils& engine, const std::string& input, bool clean, bool translate = false) {
+  std::pair<Lines, Lines> Run(TMailListUtils& engine, const std::string& input, bool clean,
+                              bool translate = false) {
     test::WriteFile(Path("in.txt"), input);
     engine.OutFile->Open(Path("out.txt"));
     engine.OutFile2->Open(Path("rejected.txt"));
@@ -45,7 +46,8 @@ TEST_F(EngineAddressTest, ExtractFromAFileReadInSmallViews) {
   engine.MaxLineLength = 128;
   engine.Recognition.AddressRules.NoDuplicateDomains = true;
   std::string text;
-  for (int i = 0; i < 30; ++i) text += "Hello <user" + std::to_string(i) + "@d" + std::to_string(i % 20) + ".example.com>, ";
+  for (int i = 0; i < 30; ++i)
+    text += "Hello <user" + std::to_string(i) + "@d" + std::to_string(i % 20) + ".example.com>, ";
   text += "x@y";
   const auto [out, rejected] = Run(engine, text, false);
   ASSERT_EQ(out.size(), 20u);
@@ -62,7 +64,10 @@ TEST_F(EngineAddressTest, SkipCharactersAndOemTranslationInTheReader) {
   engine.SetSkipCharacters("a-zA-Z0-9@.\\- <>");
   EXPECT_TRUE(engine.SkipCharsActive);
   EXPECT_EQ(engine.TranslationTable[0x81], 0xFC);
-  const auto [out, rejected] = Run(engine, "<ab\x81" "cd@exa!mple.com>", false, true);
+  const auto [out, rejected] = Run(engine,
+                                   "<ab\x81"
+                                   "cd@exa!mple.com>",
+                                   false, true);
   EXPECT_EQ(out, (Lines{"abcd@example.com"}));
   engine.SetSkipCharacters("");
   EXPECT_FALSE(engine.SkipCharsActive);
@@ -82,7 +87,8 @@ TEST_F(EngineAddressTest, CleanRecordsWithHeaderAndFilenameColumn) {
 
 TEST_F(EngineAddressTest, ReferenceListsReachTheEngineTables) {
   TMailListUtils engine;
-  engine.Recognition.DomainTables.SetCountryDomains(LoadReferenceList(TReferenceList::CountryDomains, ProgramDir()));
+  engine.Recognition.DomainTables.SetCountryDomains(
+      LoadReferenceList(TReferenceList::CountryDomains, ProgramDir()));
   engine.Recognition.AddressRules.RejectInvalidTld = true;
   const auto [out, rejected] = Run(engine, "ab@example.de cd@example.xyz ef@example.com", false);
   EXPECT_EQ(out, (Lines{"ab@example.de", "ef@example.com"}));

@@ -67,7 +67,7 @@ TEST_F(DomainScanTest, FindsDomainsByTheirTopLevelDomain) {
       {"x.-a.example.com", {}},
       {"file.txt and report.zip", {"report.zip"}},
       {"end at example.co.uk; x.com.", {"example.co.uk"}},  // a label before a dot never ends one
-      {"dots..example.com", {}},  // stops before the double dot: starts with '.'
+      {"dots..example.com", {}},                            // stops before the double dot: starts with '.'
       {".com alone", {}},
       {"under_score.example.de,next.org", {"under_score.example.de", "next.org"}},
       {"example.comx example.c", {}},

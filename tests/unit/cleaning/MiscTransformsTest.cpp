@@ -23,7 +23,8 @@ TEST(MiscTextTest, SpecialCharactersExpand) {
     const char* Text;
     const char* Expected;
   } cases[] = {
-      {"^t", "\t"}, {"a^pb", "a\r\nb"}, {"^r^n", "\r\n"}, {"^^", "^"}, {"^x^,", "x,"}, {"end^", "end"}, {"", ""},
+      {"^t", "\t"},   {"a^pb", "a\r\nb"}, {"^r^n", "\r\n"}, {"^^", "^"},
+      {"^x^,", "x,"}, {"end^", "end"},    {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandSpecialCharacters(c.Text), c.Expected) << c.Text;
 }
@@ -59,11 +60,11 @@ TEST(MiscTextTest, MacrosAreCutAndRenderedPerLine) {
 
 TEST(MiscFieldsTest, FieldEndsAndCounts) {
   EXPECT_EQ(ExtractFieldEnd("a,b", 0), 1u);
-  EXPECT_EQ(ExtractFieldEnd("\"x,y\",z", 0), 5u);        // the quoted comma stays inside
-  EXPECT_EQ(ExtractFieldEnd("\"x\"\",y\",z", 0), 7u);    // a doubled quote does not close
-  EXPECT_EQ(ExtractFieldEnd("\"x\"y,z", 0), 4u);          // no closing quote before a delimiter
+  EXPECT_EQ(ExtractFieldEnd("\"x,y\",z", 0), 5u);      // the quoted comma stays inside
+  EXPECT_EQ(ExtractFieldEnd("\"x\"\",y\",z", 0), 7u);  // a doubled quote does not close
+  EXPECT_EQ(ExtractFieldEnd("\"x\"y,z", 0), 4u);       // no closing quote before a delimiter
   EXPECT_EQ(ModifyFieldEnd("\"x\"y,z", 0), 4u);
-  EXPECT_EQ(ModifyFieldEnd("\"x,y", 0), 4u);              // unclosed: to the line end
+  EXPECT_EQ(ModifyFieldEnd("\"x,y", 0), 4u);  // unclosed: to the line end
   EXPECT_EQ(CountFilledFields("a,,b"), 2);
   EXPECT_EQ(CountFilledFields("a,b,c"), 3);
   EXPECT_EQ(CountFilledFields("\ta\t\r,b"), 2);
@@ -104,10 +105,10 @@ TEST(MiscExtractorsTest, FieldsInListOrder) {
       {{2, 0}, false, "a,b,c", "c,a"},
       {{3}, false, "a,b,c", nullptr},
       {{0, 3}, false, "a,b,c", "a,"},
-      {{1, 0}, false, "a\tb,c", "b\ta"},              // the first delimiter of the line is used
+      {{1, 0}, false, "a\tb,c", "b\ta"},  // the first delimiter of the line is used
       {{1}, false, "\"x,\"\"y\"\",z\",b", "b"},
       {{0}, false, "\"x,\"\"y\"\",z\",b", "\"x,\"\"y\"\",z\""},
-      {{0, 1, 2, 3}, true, "a,b", "a,b"},              // "*": missing fields left out
+      {{0, 1, 2, 3}, true, "a,b", "a,b"},  // "*": missing fields left out
       {{1}, false, "single", nullptr},
   };
   std::string out;
@@ -123,8 +124,8 @@ TEST(MiscExtractorsTest, FieldsInListOrder) {
 
 TEST(MiscExtractorsTest, HashLinesByFormat) {
   // Digests of the published algorithms, computed with coreutils' md5sum, sha1sum and sha256sum.
-  const std::string md5 = "b28d5fe8da784e36235a487c03a47353";                    // "abc@example.com"
-  const std::string sha1 = "88beb6651a6b9628ea650d119b1202d9ddc748ff";           // "jo@example.com"
+  const std::string md5 = "b28d5fe8da784e36235a487c03a47353";           // "abc@example.com"
+  const std::string sha1 = "88beb6651a6b9628ea650d119b1202d9ddc748ff";  // "jo@example.com"
   const std::string salted =
       "61fbd85725b7554fac750b44cd8cbf815d9b638435e1e03cc9f306804d25a4ac";  // "pepper!" "abc@example.com"
   std::string out;
@@ -189,7 +190,9 @@ TEST(MiscReplacerTest, SegmentsOfTheBlockPath) {
     const char* Line;
     const char* Expected;
   } cases[] = {
-      {miscAddPrefix, false, nullptr, "", "a@x.com", "R" "a@x.com"},
+      {miscAddPrefix, false, nullptr, "", "a@x.com",
+       "R"
+       "a@x.com"},
       {miscAddExtension, false, nullptr, "", "a@x.com", "a@x.comR"},
       {miscReplaceText, false, nullptr, "\t", "a\tb\tc", "aRbRc"},
       {miscReplaceText, false, nullptr, "aa", "aaa", "Ra"},

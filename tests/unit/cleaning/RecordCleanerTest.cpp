@@ -51,15 +51,17 @@ class RecordCleanerTest : public test::TTempDirTest {
 };
 
 TEST_F(RecordCleanerTest, SingleColumnKeepsOrRejectsWholeLines) {
-  const TCleanResult r = Clean("John@Example.com\r\n john@example.com\r\nJohn <john@example.com>\r\nno address\r\n",
-                               TRecordOptions{});
+  const TCleanResult r = Clean(
+      "John@Example.com\r\n john@example.com\r\nJohn <john@example.com>\r\nno address\r\n", TRecordOptions{});
   EXPECT_EQ(r.Out, (Lines{"john@example.com"}));
   EXPECT_EQ(r.Rejected, (Lines{" john@example.com", "John <john@example.com>", "no address"}));
 }
 
 TEST_F(RecordCleanerTest, EveryLineEndFormAndAMissingLastLineEnd) {
-  const std::string text = "a1@example.com\rb1@example.com\n\rc1@example.com\r\nd1@example.com\n\ne1@example.com";
-  const Lines expected{"a1@example.com", "b1@example.com", "c1@example.com", "d1@example.com", "e1@example.com"};
+  const std::string text =
+      "a1@example.com\rb1@example.com\n\rc1@example.com\r\nd1@example.com\n\ne1@example.com";
+  const Lines expected{"a1@example.com", "b1@example.com", "c1@example.com", "d1@example.com",
+                       "e1@example.com"};
   for (const size_t block : {0u, 1u, 2u, 5u}) {
     const TCleanResult r = Clean(text, TRecordOptions{}, {}, false, block);
     EXPECT_EQ(r.Out, expected) << "blocks of " << block;
@@ -105,9 +107,10 @@ TEST_F(RecordCleanerTest, TrimFields) {
 TEST_F(RecordCleanerTest, EmailsInFront) {
   TRecordOptions options = Multi();
   options.EmailsInFront = true;
-  const TCleanResult r =
-      Clean("Name,john@example.com,City\r\nName,john@example.com\r\nfirst@example.com,Name\r\nA\tb;c,xy@EXAMPLE.com\r\n",
-            options);
+  const TCleanResult r = Clean(
+      "Name,john@example.com,City\r\nName,john@example.com\r\nfirst@example.com,Name\r\nA\tb;c,xy@EXAMPLE."
+      "com\r\n",
+      options);
   EXPECT_EQ(r.Out, (Lines{"john@example.com,Name,City", "john@example.com,Name", "first@example.com,Name",
                           "xy@example.com,A\tb;c"}));
 }
@@ -227,7 +230,8 @@ TEST_F(RecordCleanerTest, BlockSplitsNeverChangeTheResult) {
   options.BreakLineAfter = "),";
   options.OutputColumns = 3;
   const std::string text =
-      "\"Smith, J\" , \"jj@example.com\"\r\n'x''y',kk@example.com),zz@example.com\n\r bad line \rqq@example.com, 'open";
+      "\"Smith, J\" , \"jj@example.com\"\r\n'x''y',kk@example.com),zz@example.com\n\r bad line "
+      "\rqq@example.com, 'open";
   const TCleanResult whole = Clean(text, options);
   EXPECT_EQ(whole.Out.size(), 3u);
   for (const size_t block : {1u, 2u, 3u, 7u, 16u}) {

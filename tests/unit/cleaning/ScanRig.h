@@ -16,9 +16,9 @@ namespace brenvik::test {
 // rejected files in the test's folder, and the emitter. Results are read back from the files.
 struct TScanRig {
   explicit TScanRig(const std::filesystem::path& dir, TAddressRules rules = {}, size_t blockSize = 4096)
-      : Dir(dir), Rules(std::move(rules)), Checker(Rules, Countries, [this](const std::string& line) {
-          Log.push_back(line);
-        }) {
+      : Dir(dir),
+        Rules(std::move(rules)),
+        Checker(Rules, Countries, [this](const std::string& line) { Log.push_back(line); }) {
     Countries.Set({".de", ".uk", ".fr", ".us"});
     Checker.BuildAddressCharClasses();
     OutFile.Open(dir / "out.txt");

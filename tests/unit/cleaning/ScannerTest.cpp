@@ -72,7 +72,8 @@ TEST_F(ScannerTest, CandidateLocationAndAolRule) {
       {"no at sign here", false, {}},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(ScanString(c.Text, c.AllowAol ? aol : TAddressRules{}), c.Expected) << c.Text << " aol=" << c.AllowAol;
+    EXPECT_EQ(ScanString(c.Text, c.AllowAol ? aol : TAddressRules{}), c.Expected)
+        << c.Text << " aol=" << c.AllowAol;
 }
 
 TEST_F(ScannerTest, NoDuplicateDomainsKeepsTheFirstAddressOfEachDomain) {
@@ -130,7 +131,8 @@ TEST_F(ScannerTest, BlockSplitsNeverChangeTheResult) {
   Lines wholeRejected;
   const Lines whole = Extract(text, {}, &wholeRejected);
   EXPECT_GE(whole.size(), 60u);
-  EXPECT_EQ(whole.size() + wholeRejected.size(), static_cast<size_t>(std::count(text.begin(), text.end(), '@')));
+  EXPECT_EQ(whole.size() + wholeRejected.size(),
+            static_cast<size_t>(std::count(text.begin(), text.end(), '@')));
   for (const size_t step : {1u, 2u, 63u, 64u, 65u, 127u, 500u}) {
     std::vector<size_t> cuts;
     for (size_t at = step; at < text.size(); at += step) cuts.push_back(at);
@@ -197,7 +199,8 @@ TEST_F(ScannerTest, ScanStreamFindsAddressesAcrossItsWindowOnceAndIntact) {
     {
       TEmailScanStream stream(*rig.Emitter, nullptr, nullptr, &process);
       for (size_t at = 0; at < text.size(); at += piece)
-        EXPECT_EQ(stream.Write(text.data() + at, std::min(piece, text.size() - at)), std::min(piece, text.size() - at));
+        EXPECT_EQ(stream.Write(text.data() + at, std::min(piece, text.size() - at)),
+                  std::min(piece, text.size() - at));
       stream.Flush();
     }
     EXPECT_EQ(rig.Finish(), expected) << "pieces of " << piece;
@@ -211,7 +214,9 @@ TEST_F(ScannerTest, ScanStreamTranslatesThenSkips) {
   test::TScanRig rig(Dir());
   TEmailScanStream stream(*rig.Emitter, OemToAnsiTable().data(), skip, nullptr);
   // 0x81 is u-umlaut in CP437; after translation it is not named by the pattern and dropped.
-  const std::string text = "ab\x81" "cd@exa!mple.com";
+  const std::string text =
+      "ab\x81"
+      "cd@exa!mple.com";
   stream.Write(text.data(), text.size());
   stream.Flush();
   EXPECT_EQ(rig.Finish(), (Lines{"abcd@example.com"}));

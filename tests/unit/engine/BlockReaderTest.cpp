@@ -34,12 +34,13 @@ class BlockReaderTest : public TTempDirTest {
     request.StageText = "file \"input.txt\"\r\nReading...";
     TLineAssembler assembler(maxLineLength);
     std::vector<std::string> lines;
-    ProcessFileLines(process_, settings, request, assembler,
-                     [&](char* text, size_t length) {
-                       lines.emplace_back(text, length);
-                       return false;
-                     },
-                     &header_);
+    ProcessFileLines(
+        process_, settings, request, assembler,
+        [&](char* text, size_t length) {
+          lines.emplace_back(text, length);
+          return false;
+        },
+        &header_);
     return lines;
   }
 
@@ -66,7 +67,13 @@ TEST_F(BlockReaderTest, LineEndsAndEncodingsAtEveryViewSize) {
       {"utf8 mark skipped", "\xEF\xBB\xBFhead\r\nnext", {"head", "next"}},
       {"utf16 LE with pair", u16le, {"a", "\xF0\x9F\x98\x80", "b"}},
       {"utf16 BE with pair", u16be, {"a", "\xF0\x9F\x98\x80x"}},
-      {"unpaired surrogates dropped", std::string("\xFF\xFE" "a\0\x00\xD8" "b\0\x00\xDC" "c\0", 12), {"abc"}},
+      {"unpaired surrogates dropped",
+       std::string("\xFF\xFE"
+                   "a\0\x00\xD8"
+                   "b\0\x00\xDC"
+                   "c\0",
+                   12),
+       {"abc"}},
       {"mark only", "\xEF\xBB\xBF", {}},
       {"nul bytes kept", std::string("\0a\0\nb\0", 6), {std::string("\0a\0", 3), std::string("b\0", 2)}},
   };
@@ -127,7 +134,8 @@ TEST_F(BlockReaderTest, AgreesWithThePlainRuleOnRandomText) {
     if (round % 4 == 0) bytes.insert(random() % (bytes.size() + 1), std::string(200, 'x'));
     if (round % 4 == 1) bytes.insert(std::min<size_t>(63, bytes.size()), "\r\n");
     for (size_t viewSize : {1u, 63u, 64u, 65u, 4096u})
-      ASSERT_EQ(ReadLines(bytes, viewSize, 40), ReferenceLines(bytes, 40)) << "round " << round << " view " << viewSize;
+      ASSERT_EQ(ReadLines(bytes, viewSize, 40), ReferenceLines(bytes, 40))
+          << "round " << round << " view " << viewSize;
   }
 }
 

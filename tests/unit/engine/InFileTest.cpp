@@ -150,16 +150,21 @@ TEST_F(InFileTest, SplitsLinesInEveryEncoding) {
       {"CR LF CR", "a\r\n\rb", {"a", "", "b"}},
       {"unterminated last line", "a\r\nb", {"a", "b"}},
       {"NUL bytes are text", std::string("a\0b\n\0", 5), {std::string("a\0b", 3), std::string(1, '\0')}},
-      {"UTF-8 mark", "\xEF\xBB\xBF" "ab\r\ncd", {"ab", "cd"}},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "ab\r\ncd",
+       {"ab", "cd"}},
       {"UTF-8 mark only", "\xEF\xBB\xBF", {}},
       {"UTF-8 mark then line end", "\xEF\xBB\xBF\n", {""}},
       {"half a UTF-8 mark is text", "\xEF\xBB", {"\xEF\xBB"}},
       {"UTF-16 LE", Utf16File(u"a\r\nb", false), {"a", "b"}},
       {"UTF-16 BE surrogate pair", Utf16File(u"\U0001F600\r\nA", true), {"\xF0\x9F\x98\x80", "A"}},
-      {"UTF-16 LE two- and three-byte forms", Utf16File(u"\u00E9\u20AC\n\u0080", false),
+      {"UTF-16 LE two- and three-byte forms",
+       Utf16File(u"\u00E9\u20AC\n\u0080", false),
        {"\xC3\xA9\xE2\x82\xAC", "\xC2\x80"}},
       {"UTF-16 unpaired surrogates dropped",
-       Utf16File(std::u16string{0xD800, u'A', 0xDC00, u'B', u'\n', 0xDBFF}, false), {"AB", ""}},
+       Utf16File(std::u16string{0xD800, u'A', 0xDC00, u'B', u'\n', 0xDBFF}, false),
+       {"AB", ""}},
       {"UTF-16 mark only", Utf16File(u"", true), {}},
       {"UTF-16 trailing odd byte ignored", Utf16File(u"a\rb", false) + "x", {"a", "b"}},
       {"UTF-16 CR CR", Utf16File(u"a\r\rb\n\r", true), {"a", "", "b"}},
@@ -178,9 +183,13 @@ TEST_F(InFileTest, ReportsTheEncodingAndMark) {
   };
   const std::vector<TCase> cases = {
       {"ab", TTextEncoding::encAnsi, 0},
-      {"\xEF\xBB\xBF" "a", TTextEncoding::encUtf8Bom, 3},
+      {"\xEF\xBB\xBF"
+       "a",
+       TTextEncoding::encUtf8Bom, 3},
       {"\xFF\xFE", TTextEncoding::encUtf16LE, 2},
-      {"\xFE\xFF\x00" "a", TTextEncoding::encUtf16BE, 2},
+      {"\xFE\xFF\x00"
+       "a",
+       TTextEncoding::encUtf16BE, 2},
       {"\xFE", TTextEncoding::encAnsi, 0},
   };
   for (const auto& c : cases) {
@@ -194,7 +203,9 @@ TEST_F(InFileTest, ReportsTheEncodingAndMark) {
 }
 
 TEST_F(InFileTest, UTF8MarkStaysOutOfTheFirstLineAfterRewindAndReopen) {
-  WriteFile(Path("m.txt"), "\xEF\xBB\xBF" "first\nsecond\n");
+  WriteFile(Path("m.txt"),
+            "\xEF\xBB\xBF"
+            "first\nsecond\n");
   TInFile reader;
   reader.OpenFile(Path("m.txt"));
   EXPECT_EQ(reader.Line(), "first");
@@ -239,7 +250,9 @@ TEST_F(InFileTest, LineEndsAcrossBlockBorders) {
         for (const auto& end : ends) {
           const std::string text = std::string(at, 'a') + end + std::string(kBlock - 1, 'b') + end + "c";
           SCOPED_TRACE(testing::Message() << "mark " << mark.size() << " line end at " << at << " ("
-                                          << (end == "\r\n" ? "CR LF" : end == "\n\r" ? "LF CR" : "other")
+                                          << (end == "\r\n"   ? "CR LF"
+                                              : end == "\n\r" ? "LF CR"
+                                                              : "other")
                                           << ")");
           ExpectLines(mark + text, SplitUnits(text));
         }

@@ -10,7 +10,8 @@
 namespace brenvik {
 namespace {
 
-std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
+std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute,
+                                                int second) {
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -44,7 +45,13 @@ TEST_F(ListFileTest, TextAndBinaryFilterLists) {
   test::WriteFile(Path("words.txt"), "alpha\r\nbeta\ngamma");
   EXPECT_EQ(LoadListFile(Path("words.txt")), (std::vector<std::string>{"alpha", "beta", "gamma"}));
   // The count says 5 but only 3 entries (one empty) and a dangling length byte follow.
-  test::WriteFile(Path("words.FLT"), std::string("\x05\x00\x02" "ab" "\x00" "\x03" "xyz" "\x07", 10));
+  test::WriteFile(Path("words.FLT"), std::string("\x05\x00\x02"
+                                                 "ab"
+                                                 "\x00"
+                                                 "\x03"
+                                                 "xyz"
+                                                 "\x07",
+                                                 10));
   EXPECT_EQ(LoadListFile(Path("words.FLT")), (std::vector<std::string>{"ab", "xyz"}));
 }
 

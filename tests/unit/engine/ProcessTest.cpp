@@ -79,14 +79,30 @@ TEST(FormatTest, CountsAndPercents) {
     const char* text;
   };
   const std::vector<TPercentCase> percents = {
-      {0, 5, "NaN"},      {8, 1, "12.50%"},     {1000000, 34, "0.003%"}, {2, 1, "50.00%"},
-      {1, 1, "100.00%"},  {10, 0, "0.00%"},     {3, 1, "33.33%"},        {250000, 1, "0.0004%"},
-      {800, 1, "0.12%"},  {800, 97, "12.12%"},  {8000000, 1, "0.00001%"}, {100000, 4, "0.004%"},
+      {0, 5, "NaN"},
+      {8, 1, "12.50%"},
+      {1000000, 34, "0.003%"},
+      {2, 1, "50.00%"},
+      {1, 1, "100.00%"},
+      {10, 0, "0.00%"},
+      {3, 1, "33.33%"},
+      {250000, 1, "0.0004%"},
+      {800, 1, "0.12%"},
+      {800, 97, "12.12%"},
+      {8000000, 1, "0.00001%"},
+      {100000, 4, "0.004%"},
       // Decimal halves that a binary value cannot hold exactly still round to the even digit.
-      {20000, 201, "1.00%"}, {20000, 203, "1.02%"}, {200000, 3, "0.002%"}, {400000, 1, "0.0002%"},
-      {400000, 3, "0.0008%"}, {3, 2, "66.67%"}, {UINT64_MAX, UINT64_MAX, "100.00%"}, {UINT64_MAX, 1, "0.000000000000000005%"},
+      {20000, 201, "1.00%"},
+      {20000, 203, "1.02%"},
+      {200000, 3, "0.002%"},
+      {400000, 1, "0.0002%"},
+      {400000, 3, "0.0008%"},
+      {3, 2, "66.67%"},
+      {UINT64_MAX, UINT64_MAX, "100.00%"},
+      {UINT64_MAX, 1, "0.000000000000000005%"},
   };
-  for (const auto& c : percents) EXPECT_EQ(FormatPercent(c.total, c.part), c.text) << c.total << " " << c.part;
+  for (const auto& c : percents)
+    EXPECT_EQ(FormatPercent(c.total, c.part), c.text) << c.total << " " << c.part;
 }
 
 TEST(ErrorTextTest, OperatingSystemErrorsAndExceptionText) {
@@ -170,8 +186,9 @@ class ProcessTest : public TTempDirTest {
 
 TEST_F(ProcessTest, CompletedActionReportsThroughTheUserInterfaceThread) {
   EXPECT_EQ(RunOnWorker(TExampleAction::TEnding::Complete), "");
-  EXPECT_EQ(events_, (std::vector<std::string>{"begin", "log:stage 1 done", "log:stage 2 done", "log:stage 3 done",
-                                               "end:Example Action:\r\nProcess completed. 3 stages."}));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"begin", "log:stage 1 done", "log:stage 2 done", "log:stage 3 done",
+                                      "end:Example Action:\r\nProcess completed. 3 stages."}));
   EXPECT_EQ(lastPercent_, 100);
   EXPECT_EQ(engine_.GetProcess().Thread, nullptr);
 }

@@ -92,10 +92,13 @@ TEST(VStringListTest, CountsCaseInsensitivelyByDefault) {
 
 TEST(VStringListTest, KeepsSortedOrderAndFindsInsertionPlaces) {
   TVStringList list;
-  for (const char* s : {"mail.ru", "Gmail.com", "yahoo.com", "aol.com", "GMAIL.COM", "_x.org", "zz"}) list.AddCounted(s);
+  for (const char* s : {"mail.ru", "Gmail.com", "yahoo.com", "aol.com", "GMAIL.COM", "_x.org", "zz"})
+    list.AddCounted(s);
   // ASCII folding to lower case: "_" (0x5F) sorts before the letters.
-  EXPECT_EQ(Entries(list),
-            (TEntries{{"_x.org", 1}, {"aol.com", 1}, {"Gmail.com", 2}, {"mail.ru", 1}, {"yahoo.com", 1}, {"zz", 1}}));
+  EXPECT_EQ(
+      Entries(list),
+      (TEntries{
+          {"_x.org", 1}, {"aol.com", 1}, {"Gmail.com", 2}, {"mail.ru", 1}, {"yahoo.com", 1}, {"zz", 1}}));
   EXPECT_EQ(list.SingleCount(), 5u);
   EXPECT_EQ(list.IndexOf("gmail.COM"), 2);
   EXPECT_EQ(list.IndexOf("hotmail.com"), -1);

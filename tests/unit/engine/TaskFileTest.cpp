@@ -48,7 +48,8 @@ TEST_F(TaskFileTest, AutorunFileFromTheCommandLine) {
       {{"-autorunx", "/a.aut"}, std::nullopt},
       {{}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindAutorunFile(c.parameters), c.file) << ::testing::PrintToString(c.parameters);
+  for (const auto& c : cases)
+    EXPECT_EQ(FindAutorunFile(c.parameters), c.file) << ::testing::PrintToString(c.parameters);
 }
 
 TEST_F(TaskFileTest, SectionIdsAreBracedUpperCaseGuidsAndDiffer) {
@@ -87,8 +88,8 @@ TEST_F(TaskFileTest, WrittenFileReadsBackWithTheSameTasksAndStates) {
             std::vector<std::string>{"txtInputFile.Text='/tmp/a b.txt'"});
   const auto list = SectionLines(read.Lines, "AutoFrame");
   ASSERT_EQ(list.size(), 6u);
-  EXPECT_EQ(list[0], "lvTasks.Items[0]='Sort Lists'#13#10'nightly, ''quoted'''#13#10'" + file.Tasks[0].SectionId +
-                         "'#13#10'Sort Lists'");
+  EXPECT_EQ(list[0], "lvTasks.Items[0]='Sort Lists'#13#10'nightly, ''quoted'''#13#10'" +
+                         file.Tasks[0].SectionId + "'#13#10'Sort Lists'");
   EXPECT_EQ(list[1], "lvTasks.Checked[0]=True");
   EXPECT_EQ(list[2], "lvTasks.ImageIndex[0]=0");
   EXPECT_EQ(list[4], "lvTasks.Checked[1]=False");

@@ -16,9 +16,9 @@ TEST(TextLinesTest, BytesAfterAUtf8MarkAreCheckedLikeAnyOthers) {
     std::string Bytes;
     std::string Text;
   } cases[] = {
-      {"\xEF\xBB\xBFname=\xC3\xA9", "name=\xC3\xA9"},           // valid after the mark: kept
-      {"\xEF\xBB\xBFname=\xE9\xFF", "name=\xC3\xA9\xC3\xBF"},   // invalid: read as Windows-1252
-      {"name=\xE9", "name=\xC3\xA9"},                           // no mark: the same rule
+      {"\xEF\xBB\xBFname=\xC3\xA9", "name=\xC3\xA9"},          // valid after the mark: kept
+      {"\xEF\xBB\xBFname=\xE9\xFF", "name=\xC3\xA9\xC3\xBF"},  // invalid: read as Windows-1252
+      {"name=\xE9", "name=\xC3\xA9"},                          // no mark: the same rule
       {"\xEF\xBB\xBF", ""},
   };
   for (const auto& c : cases) {

@@ -100,7 +100,8 @@ TEST_F(SortTest, LineSourceCrossesBlockBoundariesAndPairsLineEndsThere) {
   Lines expected;
   std::string content;
   while (content.size() < TTempFile::kReadSize - 3000) {
-    expected.push_back(std::string(1000 + expected.size() % 7, static_cast<char>('a' + expected.size() % 26)));
+    expected.push_back(
+        std::string(1000 + expected.size() % 7, static_cast<char>('a' + expected.size() % 26)));
     content += expected.back() + "\r\n";
   }
   expected.push_back(std::string(TTempFile::kReadSize - 1 - content.size(), 'z'));
@@ -162,7 +163,8 @@ TEST(LineKeyerTest, DigestNumberAndPaddedKeys) {
     keyer.Apply(buffer.data(), text.size(), line);
     if (line.KeyMark == 0) return std::string("<none>");
     const auto field = KeyField(line);
-    return std::string(field.Start, field.Length) + (line.KeyStart > text.size() ? " (appended)" : " (in place)");
+    return std::string(field.Start, field.Length) +
+           (line.KeyStart > text.size() ? " (appended)" : " (in place)");
   };
   const std::string md5 = "5f4dcc3b5aa765d61d8327deb882cf99";  // MD5 of "password"
   EXPECT_EQ(key(keyMD5, "password"), md5 + " (appended)");
@@ -173,7 +175,8 @@ TEST(LineKeyerTest, DigestNumberAndPaddedKeys) {
   EXPECT_EQ(key(keyMD5, "x," + md5, 2), md5 + " (in place)");
   EXPECT_EQ(key(keyMD5, "x", 2), "<none>");
   EXPECT_EQ(key(keySHA1, "password"), "5baa61e4c9b93f3f0682250b6cf8331b7ee68fd8 (appended)");
-  EXPECT_EQ(key(keySHA256, "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad (appended)");
+  EXPECT_EQ(key(keySHA256, "abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad (appended)");
   EXPECT_EQ(key(keySHA512, "abc").substr(0, 16), "ddaf35a193617aba");
   EXPECT_EQ(key(keyNumber, "10.0.0.1"), "0a000001 (appended)");
   EXPECT_EQ(key(keyNumber, "255,rest"), "000000ff (appended)");
@@ -197,21 +200,41 @@ TEST_F(SortTest, OrderingsTable) {
   TLineKeyOptions column2;
   column2.Column = 2;
   const std::vector<TCase> cases = {
-      {"whole line", TSortOrder(TOrderKind::WholeLine), {}, {"b", "", "ab", "a", "\xe9", "B"},
+      {"whole line",
+       TSortOrder(TOrderKind::WholeLine),
+       {},
+       {"b", "", "ab", "a", "\xe9", "B"},
        {"", "B", "a", "ab", "b", "\xe9"}},
-      {"whole line descending", TSortOrder(TOrderKind::WholeLine, false, true), {}, {"b", "a", "ab"}, {"b", "ab", "a"}},
-      {"domain", TSortOrder(TOrderKind::Domain), DomainKeys(),
+      {"whole line descending",
+       TSortOrder(TOrderKind::WholeLine, false, true),
+       {},
+       {"b", "a", "ab"},
+       {"b", "ab", "a"}},
+      {"domain",
+       TSortOrder(TOrderKind::Domain),
+       DomainKeys(),
        {"plain", "abc@x.com", "a@b.com", "b@a.com", "ab@x.com", "z@x.co"},
        {"b@a.com", "a@b.com", "z@x.co", "ab@x.com", "abc@x.com", "plain"}},
-      {"address field", TSortOrder(TOrderKind::AddressField), DomainKeys(true),
+      {"address field",
+       TSortOrder(TOrderKind::AddressField),
+       DomainKeys(true),
        {"1,b@x.com,z", "none,1", "2,a@x.com", "a@x.com2,3", "none,0"},
        {"2,a@x.com", "a@x.com2,3", "1,b@x.com,z", "none,1", "none,0"}},
-      {"address field by domain", TSortOrder(TOrderKind::AddressFieldByDomain), DomainKeys(true),
-       {"a@b.com,1", "b@a.com,2", "abc@b.com,3", "ab@b.com,4"}, {"b@a.com,2", "a@b.com,1", "ab@b.com,4", "abc@b.com,3"}},
-      {"column", TSortOrder(TOrderKind::Column), column2, {"x,b", "y", "z,a,9", "w,", "v,a"},
+      {"address field by domain",
+       TSortOrder(TOrderKind::AddressFieldByDomain),
+       DomainKeys(true),
+       {"a@b.com,1", "b@a.com,2", "abc@b.com,3", "ab@b.com,4"},
+       {"b@a.com,2", "a@b.com,1", "ab@b.com,4", "abc@b.com,3"}},
+      {"column",
+       TSortOrder(TOrderKind::Column),
+       column2,
+       {"x,b", "y", "z,a,9", "w,", "v,a"},
        {"w,", "z,a,9", "v,a", "x,b", "y"}},
-      {"address field rows", TSortOrder(TOrderKind::AddressField, true), DomainKeys(true),
-       {"a@x.com,zz", "a@x.com,bbb", "a@x.com,aaa", "b@x.com"}, {"a@x.com,aaa", "a@x.com,bbb", "a@x.com,zz", "b@x.com"}},
+      {"address field rows",
+       TSortOrder(TOrderKind::AddressField, true),
+       DomainKeys(true),
+       {"a@x.com,zz", "a@x.com,bbb", "a@x.com,aaa", "b@x.com"},
+       {"a@x.com,aaa", "a@x.com,bbb", "a@x.com,zz", "b@x.com"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SortText(Lf(c.Input), c.Order, c.Keys), Crlf(c.Expected)) << c.Name;
 }
@@ -241,7 +264,7 @@ TEST(SortOrderTest, PrefixAgreesWithCompare) {
         if (order.Prefix(a) < order.Prefix(b)) {
           ASSERT_LT(c, 0);
         }
-        ASSERT_EQ(c < 0, order.Compare(b, a) > 0);
+        ASSERT_EQ(c<0, order.Compare(b, a)> 0);
       }
   }
 }
@@ -250,8 +273,9 @@ TEST(SortOrderTest, PrefixAgreesWithCompare) {
 // (so the sort must go many 8-byte levels deep) and on both the one- and the two-thread path.
 TEST(SortRunTest, MatchesStableSortOnLongSharedKeys) {
   std::mt19937 rng(17);
-  const std::vector<std::string> starts = {"", "common.prefix.of.many.lines.", "common.prefix.of.many.lines.x",
-                                           "z@", "b,", "a@common.domain.example.com,"};
+  const std::vector<std::string> starts = {
+      "",   "common.prefix.of.many.lines.", "common.prefix.of.many.lines.x", "z@",
+      "b,", "a@common.domain.example.com,"};
   const std::string alphabet = "ab@,.\tz";
   Lines texts;
   for (int i = 0; i < 20000; ++i) {
@@ -291,9 +315,10 @@ TEST(SortRunTest, MatchesStableSortOnLongSharedKeys) {
       for (const auto& line : lines) run.Add(line);
       run.Sort(order, twoThreads);
       Lines got;
-      for (size_t i = 0; i < texts.size(); ++i) got.emplace_back(run.SortedLine(i).Text, run.SortedLine(i).LineLength);
-      ASSERT_EQ(got, expected) << static_cast<int>(order.Kind()) << " rows " << order.Rows() << " two threads "
-                               << twoThreads;
+      for (size_t i = 0; i < texts.size(); ++i)
+        got.emplace_back(run.SortedLine(i).Text, run.SortedLine(i).LineLength);
+      ASSERT_EQ(got, expected) << static_cast<int>(order.Kind()) << " rows " << order.Rows()
+                               << " two threads " << twoThreads;
       for (size_t i = 1; i < got.size(); ++i)
         ASSERT_EQ(run.EqualToPrevious(order, i), order.Compare(lines[order_[i - 1]], lines[order_[i]]) == 0);
     }
@@ -326,7 +351,8 @@ TEST_F(SortTest, DuplicateOfPreviousRunsLastLineIsDropped) {
   sorter_.MaxLines = 2;
   // Runs: [a b] [b c] [c]: each run continues the previous file; the first line of a run equals
   // the last line of the previous one and is dropped.
-  EXPECT_EQ(SortText(Lf({"b", "a", "c", "b", "c"}), TSortOrder(TOrderKind::WholeLine), {}, 1), Crlf({"a", "b", "c"}));
+  EXPECT_EQ(SortText(Lf({"b", "a", "c", "b", "c"}), TSortOrder(TOrderKind::WholeLine), {}, 1),
+            Crlf({"a", "b", "c"}));
   EXPECT_EQ(sorter_.RunFileCount, 1u);
   EXPECT_EQ(sorter_.Duplicates, 2u);
   EXPECT_EQ(sorter_.Written, 3u);
@@ -386,8 +412,9 @@ TEST_F(SortTest, HookedModeSortsTheReplacedLines) {
       --length;
     }
   };
-  EXPECT_EQ(SortText(Lf({"xb", "ya", "zc@q"}), TSortOrder(TOrderKind::Domain), DomainKeys(), 0, TSortMode::Hooked),
-            Crlf({"c@q", "a", "b"}));
+  EXPECT_EQ(
+      SortText(Lf({"xb", "ya", "zc@q"}), TSortOrder(TOrderKind::Domain), DomainKeys(), 0, TSortMode::Hooked),
+      Crlf({"c@q", "a", "b"}));
 }
 
 // Rows "address,sequence": equal addresses must keep input order in every layout of runs.
@@ -395,7 +422,8 @@ TEST_F(SortTest, StableInInputOrderAcrossHalvesRunsAndPasses) {
   std::mt19937 rng(99);
   Lines input;
   // 140000 lines: one run is sorted and written on two threads (several write chunks).
-  for (int i = 0; i < 140000; ++i) input.push_back("u" + std::to_string(rng() % 700) + "@d.com," + std::to_string(i));
+  for (int i = 0; i < 140000; ++i)
+    input.push_back("u" + std::to_string(rng() % 700) + "@d.com," + std::to_string(i));
   const auto address = [](const std::string& row) { return row.substr(0, row.find(',')); };
   Lines expected = input;
   std::stable_sort(expected.begin(), expected.end(),
@@ -410,7 +438,8 @@ TEST_F(SortTest, StableInInputOrderAcrossHalvesRunsAndPasses) {
     sorter_.SplitMergeBytes = maxLines == 30011 ? 1 : uint64_t{16} << 20;
     EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true)), Crlf(expected))
         << maxLines;
-    EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true), 1), Crlf(firstOfEach))
+    EXPECT_EQ(SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true), 1),
+              Crlf(firstOfEach))
         << "the first of several equal rows survives; MaxLines " << maxLines;
     if (maxLines == 997) {
       EXPECT_GE(sorter_.MergePassCount, 3u);
@@ -457,7 +486,8 @@ TEST_F(SortTest, RandomTiesKeepOrderOfKeysAndShuffleEqualOnes) {
     const std::string out =
         SortText(Lf(input), TSortOrder(TOrderKind::AddressField), DomainKeys(true), 1, TSortMode::RandomTies);
     Lines got;
-    for (size_t p = 0, q; (q = out.find("\r\n", p)) != std::string::npos; p = q + 2) got.push_back(out.substr(p, q - p));
+    for (size_t p = 0, q; (q = out.find("\r\n", p)) != std::string::npos; p = q + 2)
+      got.push_back(out.substr(p, q - p));
     ASSERT_EQ(got.size(), input.size()) << "random ties keep every line";
     EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const std::string& a, const std::string& b) {
       return a.substr(0, 2) < b.substr(0, 2);
@@ -543,8 +573,8 @@ TEST_F(MergeTest, MergeIntoMasterMasterWinsTiesAndNewLinesOnceAcrossPasses) {
             Crlf({"a@x.com,master", "c@x.com,master", "n0@x.com,new", "n1@x.com,new", "n2@x.com,new",
                   "n3@x.com,new", "n4@x.com,new", "n5@x.com,new", "n6@x.com,new", "z@x.com,new0"}));
   EXPECT_EQ(ReadFile(W("newlines.txt")),
-            Crlf({"n0@x.com,new", "n1@x.com,new", "n2@x.com,new", "n3@x.com,new", "z@x.com,new0", "n4@x.com,new",
-                  "n5@x.com,new", "n6@x.com,new"}))
+            Crlf({"n0@x.com,new", "n1@x.com,new", "n2@x.com,new", "n3@x.com,new", "z@x.com,new0",
+                  "n4@x.com,new", "n5@x.com,new", "n6@x.com,new"}))
       << "lines new to the master, each reported once (first pass, then the second)";
   EXPECT_EQ(ReadFile(W("master.bak")), Crlf({"a@x.com,master", "c@x.com,master"}));
   EXPECT_EQ(sorter_.Written, 10u);
@@ -561,7 +591,7 @@ class TEndingList : public IDomainCoverage {
 
 TEST_F(MergeTest, RemoveFromMasterSubtractsKeysAndCoveredDomains) {
   WriteFile(W("master.txt"), Lf({"a@x.com,1", "a@x.com,2", "b@spam.com,3", "c@mail.spam.com,4", "d@x.com,5",
-                                    "e@x.com,6", "nokey"}));
+                                 "e@x.com,6", "nokey"}));
   std::vector<TFileName> others;
   for (int i = 0; i < 6; ++i) {  // the suppression list is spread over six files: two passes
     others.push_back(W("s" + std::to_string(i) + ".txt"));
@@ -572,7 +602,8 @@ TEST_F(MergeTest, RemoveFromMasterSubtractsKeysAndCoveredDomains) {
   EXPECT_TRUE(sorter_.RemoveFromMaster(W("master.txt"), {}, others, W("removed.txt"), &endings, true,
                                        DomainKeys(true), true));
   EXPECT_EQ(ReadFile(W("master.txt")), Crlf({"d@x.com,5", "nokey"}));
-  EXPECT_EQ(ReadFile(W("removed.txt")), Crlf({"a@x.com", "a@x.com", "b@spam.com", "c@mail.spam.com", "e@x.com"}))
+  EXPECT_EQ(ReadFile(W("removed.txt")),
+            Crlf({"a@x.com", "a@x.com", "b@spam.com", "c@mail.spam.com", "e@x.com"}))
       << "removed master lines, address only, in order: the suppression files were merged first";
   EXPECT_EQ(sorter_.Removed, 5u);
   EXPECT_EQ(sorter_.Written, 2u);
@@ -597,7 +628,8 @@ TEST_F(MergeTest, MergeSortedFilesUniqueKeepsFirstInputOnTiesAndStopsMidGroup) {
   WriteFile(W("out.txt"), "old\r\n");
   int calls = 0;
   process_.OnProgress = [&](TMLProcess& p) {
-    if (p.Message.find("Merging Files a.txt, b.txt ...") != std::string::npos && ++calls == 2) p.Terminate(true);
+    if (p.Message.find("Merging Files a.txt, b.txt ...") != std::string::npos && ++calls == 2)
+      p.Terminate(true);
   };
   sorter_.Compare = TSortOrder(TOrderKind::WholeLine);
   EXPECT_FALSE(sorter_.MergeSortedFiles({W("a.txt"), W("b.txt")}, W("out.txt"), {}, true, false));

@@ -79,13 +79,18 @@ TEST_F(LanguagePackageTest, RussianLocaleComesFromTheFirstSetVariable) {
     const char* lang;
     bool russian;
   } cases[] = {
-      {nullptr, nullptr, "ru_RU.UTF-8", true},   {nullptr, nullptr, "en_US.UTF-8", false},
-      {nullptr, "ru_UA", "en_US", true},          {"C", "ru_RU", "ru_RU", false},
-      {"", nullptr, "ru", true},                  {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "rus", true},            {nullptr, nullptr, "RU_ru", false},
+      {nullptr, nullptr, "ru_RU.UTF-8", true},
+      {nullptr, nullptr, "en_US.UTF-8", false},
+      {nullptr, "ru_UA", "en_US", true},
+      {"C", "ru_RU", "ru_RU", false},
+      {"", nullptr, "ru", true},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "rus", true},
+      {nullptr, nullptr, "RU_ru", false},
   };
   for (const auto& c : cases) {
-    for (const auto& [name, value] : {std::pair{"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}})
+    for (const auto& [name, value] :
+         {std::pair{"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}})
       value ? ::setenv(name, value, 1) : ::unsetenv(name);
     EXPECT_EQ(SystemLocaleIsRussian(), c.russian)
         << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " " << (c.lang ? c.lang : "-");
@@ -136,8 +141,9 @@ TEST_F(LanguagePackageTest, PackageIsLookedForInTheLanguageDirectoryOrTheProgram
   EXPECT_TRUE(package_.Load("UKR", WorkDir(), translation_));
   package_.Unload();
   translation_.Reset();
-  EXPECT_TRUE(StartLanguage({"-langdir=" + Path("none").string(), "-lang=ukr", "-langdir=" + WorkDir().string()},
-                            translation_, package_));
+  EXPECT_TRUE(
+      StartLanguage({"-langdir=" + Path("none").string(), "-lang=ukr", "-langdir=" + WorkDir().string()},
+                    translation_, package_));
   EXPECT_TRUE(package_.Active());
 }
 
@@ -182,7 +188,8 @@ TEST_F(LanguagePackageTest, LangOutUnderARussianLocaleWritesTheEnglishTableAndSh
   EXPECT_EQ(LanguageExportFile(), exported) << "beside the program's directory";
   const std::string bytes = test::ReadFile(exported);
   std::vector<std::string> lines;
-  for (const auto& entry : TextEntries()) lines.push_back(std::string(entry.Key) + "=" + std::string(entry.Default));
+  for (const auto& entry : TextEntries())
+    lines.push_back(std::string(entry.Key) + "=" + std::string(entry.Default));
   EXPECT_EQ(bytes, test::Crlf(lines));
   EXPECT_FALSE(translation_.ExportPending());
   EXPECT_TRUE(FinishLanguage(translation_));

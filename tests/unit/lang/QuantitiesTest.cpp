@@ -8,9 +8,9 @@ namespace {
 
 TEST(QuantitiesTest, SizesInBytesKilobytesAndMegabytes) {
   const std::vector<std::pair<uint64_t, const char*>> cases = {
-      {0, "0 bytes"},          {1, "1 byte"},          {1023, "1 023 bytes"},     {1024, "1.0 Kb"},
-      {1536, "1.5 Kb"},        {10240, "10 Kb"},       {1047552, "1 023 Kb"},     {1048575, "1 023 Kb"},
-      {5767168, "5.5 Mb"},     {1048576, "1.0 Mb"},    {2047, "1.9 Kb"},          {5000000000ull, "4 768 Mb"},
+      {0, "0 bytes"},      {1, "1 byte"},       {1023, "1 023 bytes"}, {1024, "1.0 Kb"},
+      {1536, "1.5 Kb"},    {10240, "10 Kb"},    {1047552, "1 023 Kb"}, {1048575, "1 023 Kb"},
+      {5767168, "5.5 Mb"}, {1048576, "1.0 Mb"}, {2047, "1.9 Kb"},      {5000000000ull, "4 768 Mb"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatSize(bytes), text) << bytes;
 }

@@ -213,7 +213,8 @@ class BlockFilterThreadsTest : public test::TTempDirTest {};
 // Marking with several threads gives the marks of one thread, line for line.
 TEST_F(BlockFilterThreadsTest, ThreadsMarkTheirOwnRanges) {
   Strings lines;
-  for (int i = 0; i < 1001; ++i) lines.push_back("u" + std::to_string(i) + (i % 3 == 0 ? "@keep.com" : "@x.com"));
+  for (int i = 0; i < 1001; ++i)
+    lines.push_back("u" + std::to_string(i) + (i % 3 == 0 ? "@keep.com" : "@x.com"));
   TFilterSettings settings;
   settings.Patterns = {"keep.com$", "/^u1[0-9]*@/"};
   const std::string one = Marks(settings, lines);
@@ -245,7 +246,8 @@ TEST_F(BlockFilterThreadsTest, FailingThreadIsLoggedAndRaises) {
   // A line longer than the writer's buffer goes out at once, so its write error shows here.
   std::string big = "u@bad.com," + std::string(TOutFile::kCapacity, 'y');
   std::string small = "v@ok.com";
-  std::vector<TFilterLine> table = {{small.data(), small.size(), false, {}}, {big.data(), big.size(), false, {}}};
+  std::vector<TFilterLine> table = {{small.data(), small.size(), false, {}},
+                                    {big.data(), big.size(), false, {}}};
   EXPECT_THROW(filter.MarkLines(table), EBrenvikError);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("System Error.  Code: " + std::to_string(ENOSPC)), std::string::npos) << log[0];

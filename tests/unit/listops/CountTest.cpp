@@ -115,7 +115,8 @@ TEST(DomainCounterTest, SpillOfSingleDomainsGivesTheSameTalliesAsNoSpill) {
   // Domain order, and the counts of a domain seen before and after a spill add up.
   for (size_t i = 1; i < spilling.Tallies().size(); ++i)
     EXPECT_LT(CompareTextAscii(spilling.Tallies()[i - 1].Domain, spilling.Tallies()[i].Domain), 0);
-  for (const auto& tally : spilling.Tallies()) EXPECT_EQ(tally.Count, expected[Folded(tally.Domain)]) << tally.Domain;
+  for (const auto& tally : spilling.Tallies())
+    EXPECT_EQ(tally.Count, expected[Folded(tally.Domain)]) << tally.Domain;
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ TEST(FieldCorrelatorTest, AgreesWithTheWindowByWindowComparison) {
     const std::string key = word(round % 2 ? 12 : 60);
     const std::string a = word(10), b = word(10);
     TFieldCorrelator correlator(1, Flags({1, 3}), chars);
-    const bool expected = SharesRun(key, a, static_cast<size_t>(chars)) || SharesRun(key, b, static_cast<size_t>(chars));
+    const bool expected =
+        SharesRun(key, a, static_cast<size_t>(chars)) || SharesRun(key, b, static_cast<size_t>(chars));
     correlated += expected;
     ASSERT_EQ(correlator.Correlated(a + "," + key + "\t" + b), expected)
         << "key " << key << " a " << a << " b " << b << " N=" << chars;

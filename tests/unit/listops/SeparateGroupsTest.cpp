@@ -56,11 +56,17 @@ TEST(SeparateKeyTest, FieldsUrlsAndCountryCodes) {
     const char* expected;
   };
   const std::vector<TField> fields = {
-      {"a,b,c", 2, "b"},      {"a\tb\tc", 3, "c"},         {"a,b", 3, ""},
-      {"a,,c", 2, ""},        {"\"x,y\",z", 1, "x,y"},     {"\"x,y\",z", 2, "z"},
-      {"1,\"say \"\"hi\"\"\",2", 2, "say \"\"hi\"\""}, {"1,\"open", 2, "open"},
+      {"a,b,c", 2, "b"},
+      {"a\tb\tc", 3, "c"},
+      {"a,b", 3, ""},
+      {"a,,c", 2, ""},
+      {"\"x,y\",z", 1, "x,y"},
+      {"\"x,y\",z", 2, "z"},
+      {"1,\"say \"\"hi\"\"\",2", 2, "say \"\"hi\"\""},
+      {"1,\"open", 2, "open"},
   };
-  for (const auto& f : fields) EXPECT_EQ(RecordField(f.line, f.number), f.expected) << f.line << " #" << f.number;
+  for (const auto& f : fields)
+    EXPECT_EQ(RecordField(f.line, f.number), f.expected) << f.line << " #" << f.number;
 
   const std::vector<std::pair<const char*, const char*>> urls = {
       {"http://www.example.com/path/x.html", "www.example.com"},
@@ -131,7 +137,8 @@ TEST_F(GroupFilesTest, LineLimitContinuesInNumberedParts) {
   const uint32_t e = groups.Group(At("e.com.txt"));
   for (const char* line : {"1@d.com", "2@d.com", "3@d.com", "4@d.com", "5@d.com"})
     groups.Append(d, line, std::char_traits<char>::length(line));
-  for (const char* line : {"1@e.com", "2@e.com"}) groups.Append(e, line, std::char_traits<char>::length(line));
+  for (const char* line : {"1@e.com", "2@e.com"})
+    groups.Append(e, line, std::char_traits<char>::length(line));
   groups.Close();
   groups.Commit(false);
   EXPECT_EQ(ReadFile(In("d.com.1.txt")), Crlf({"1@d.com", "2@d.com"}));
@@ -140,7 +147,8 @@ TEST_F(GroupFilesTest, LineLimitContinuesInNumberedParts) {
   // A group that just reaches the limit stays one file.
   EXPECT_EQ(ReadFile(In("e.com.txt")), Crlf({"1@e.com", "2@e.com"}));
   EXPECT_EQ(ListDir(Path("g")), (Names{"d.com.1.txt", "d.com.2.txt", "d.com.3.txt", "e.com.txt"}));
-  EXPECT_EQ(groups.FilesOf(d), (std::vector<TFileName>{In("d.com.1.txt"), In("d.com.2.txt"), In("d.com.3.txt")}));
+  EXPECT_EQ(groups.FilesOf(d),
+            (std::vector<TFileName>{In("d.com.1.txt"), In("d.com.2.txt"), In("d.com.3.txt")}));
 }
 
 // Files are written under work names and put in place only by a commit: a stop or an error

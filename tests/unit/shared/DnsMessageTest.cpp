@@ -36,7 +36,9 @@ void AppendQuestion(TBytes& m, std::string_view name, int type) {
   AppendName(m, name);
   Append(m, {0, type, 0, 1});
 }
-void AppendRecordHead(TBytes& m, int type, int length) { Append(m, {0, type, 0, 1, 0, 0, 0x0E, 0x10, 0, length}); }
+void AppendRecordHead(TBytes& m, int type, int length) {
+  Append(m, {0, type, 0, 1, 0, 0, 0x0E, 0x10, 0, length});
+}
 
 TEST_F(DnsMessageTest, QueryIsRecursiveWithOneQuestion) {
   const TBytes query = BuildDnsQuery(0xBEEF, "mail.example.test.", kDnsTypeMX);
@@ -203,8 +205,8 @@ TEST_F(DnsMessageTest, PointerChainsAndLongNamesAreCutNotRejected) {
 
 TEST_F(DnsMessageTest, TypeMnemonics) {
   const std::vector<std::pair<uint16_t, std::string_view>> cases = {
-      {1, "A"},      {2, "NS"},    {5, "CNAME"}, {6, "SOA"},  {12, "PTR"},   {15, "MX"},
-      {16, "TXT"},   {10, "NULL"}, {252, "AXFR"}, {255, "*"}, {28, ""},      {0, ""},   {99, ""}};
+      {1, "A"},     {2, "NS"},     {5, "CNAME"}, {6, "SOA"}, {12, "PTR"}, {15, "MX"}, {16, "TXT"},
+      {10, "NULL"}, {252, "AXFR"}, {255, "*"},   {28, ""},   {0, ""},     {99, ""}};
   for (const auto& [type, name] : cases) EXPECT_EQ(DnsTypeMnemonic(type), name) << type;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A small (Ukrainian-coded, so Windows-1251) language package for the loader tests. Its table lacks cFile and holds one
-// Windows-1251 value; built three ways: accepting, declining (LoadLang fills the table, then
+// A small (Ukrainian-coded, so Windows-1251) language package for the loader tests. Its table lacks cFile and
+// holds one Windows-1251 value; built three ways: accepting, declining (LoadLang fills the table, then
 // returns false) and without LoadLang.
 #include <dlfcn.h>
 
@@ -22,12 +22,13 @@ constexpr char kLayout[] = "lblTitle.text=\xCF\xF0\xE8\xE2\xE5\xF2\r\n";
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const char* GetLangResource(const char* name, const char* kind,
-                                                                               size_t* size) {
+extern "C" __attribute__((visibility("default"))) const char* GetLangResource(const char* name,
+                                                                              const char* kind,
+                                                                              size_t* size) {
   if (std::strcmp(kind, brenvik::kRawDataResource) != 0) return nullptr;
-  const char* data = std::strcmp(name, "KARU_TST") == 0   ? kTable
+  const char* data = std::strcmp(name, "KARU_TST") == 0  ? kTable
                      : std::strcmp(name, "TSAMPLE") == 0 ? kLayout
-                                                           : nullptr;
+                                                         : nullptr;
   if (data && size) *size = std::strlen(data);
   return data;
 }
