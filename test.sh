@@ -12,6 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-deps.sh
 
+# Cheap checks first: a source that differs from .clang-format fails the run before anything builds.
+tools/check-format.sh
+
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
