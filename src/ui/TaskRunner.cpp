@@ -94,6 +94,30 @@ void TTaskRunner::RunTasks(TMLThread* thread) {
   }
 }
 
+bool TTaskRunner::CheckStarts() {
+  TMLProcess& process = engine_.GetProcess();
+  for (size_t n = 0; n < RunList.size(); ++n) {
+    const TRunEntry& entry = RunList[n];
+    std::unique_ptr<TActionFrameTemplate> page(
+        CreatePage(entry.ActionTitle, entry.SectionId, static_cast<int>(n) + 1));
+    if (!page) {
+      process.Log("[" + entry.ActionTitle + "] this version of Brenvik has no action of that name.");
+      return false;
+    }
+    bool handed = false;
+    page->OperationSink = [&handed](const TOperation& operation, const TMLThread::TErrorHandler&) {
+      handed = static_cast<bool>(operation);
+    };
+    try {
+      if (!page->Start(nullptr, false, false) || !handed) return false;
+    } catch (...) {
+      process.Log("[" + entry.ActionTitle + "] " + ExceptionText(std::current_exception()));
+      return false;
+    }
+  }
+  return true;
+}
+
 void TTaskRunner::RunOne(TMLThread* thread, const TRunEntry& entry, int position) {
   TMLProcess& process = engine_.GetProcess();
   TActionFrameTemplate* page = nullptr;

@@ -39,6 +39,12 @@ class TTaskRunner : public IProcessOwner {
   // The worker body: runs RunList in order and stops after a task that was stopped.
   void RunTasks(TMLThread* thread);
 
+  // On the user-interface thread, without a worker: starts every page of RunList as RunTasks
+  // would, but runs no operation, so each page makes its start checks and copies its values
+  // into the engine; a page that refuses says why through the process log. Returns false at the
+  // first refusal.
+  bool CheckStarts();
+
   // The refusal text for a task whose page does not allow a start.
   static QString NotReadyText(const TAutoTask& task);
   // The refusal text for a task whose action this program does not have.

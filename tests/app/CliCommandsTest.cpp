@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CliFixture.h"
 #include "net/LoopbackDns.h"
 #include "net/LoopbackHttp.h"
 #include "net/LoopbackSmtp.h"
@@ -24,15 +25,8 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-struct TCliResult {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using test::Contains;
+using test::TCliResult;
 
 // The lines of a file without their CR LF ends, sorted.
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -46,43 +40,7 @@ std::vector<std::string> SortedLines(const std::string& text) {
   return lines;
 }
 
-class CliCommandsTest : public test::TTempDirTest {
- protected:
-  // Starts brenvik-cli with `args` in the test's folder, standard output and error into files.
-  pid_t Start(const std::vector<std::string>& args) {
-    const std::string out = P("stdout.txt"), err = P("stderr.txt");
-    const std::string dir = Path("").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      unsetenv("QT_QPA_PLATFORM");
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> argv{const_cast<char*>(BRENVIK_CLI_PATH)};
-      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(BRENVIK_CLI_PATH, argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
-  TCliResult Finish(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    TCliResult result;
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.Out = ReadFile(Path("stdout.txt"));
-    result.Err = ReadFile(Path("stderr.txt"));
-    return result;
-  }
-  TCliResult Cli(const std::vector<std::string>& args) { return Finish(Start(args)); }
-  std::string P(const std::string& name) const { return Path(name).string(); }
-  // The file's content so far; empty while the child has not created it yet.
-  std::string SoFar(const std::string& name) const {
-    return std::filesystem::exists(Path(name)) ? ReadFile(Path(name)) : std::string();
-  }
-};
+class CliCommandsTest : public test::TCliTest {};
 
 TEST_F(CliCommandsTest, SortRecipeWithRelativeNames) {
   WriteFile(Path("big.txt"), "b@y.com\r\na@x.com\r\nb@y.com\r\nc@x.com\r\n");
@@ -90,7 +48,7 @@ TEST_F(CliCommandsTest, SortRecipeWithRelativeNames) {
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ReadFile(Path("sorted.txt")), "a@x.com\r\nc@x.com\r\nb@y.com\r\n");
   EXPECT_EQ(ReadFile(Path("big.txt")), "b@y.com\r\na@x.com\r\nb@y.com\r\nc@x.com\r\n");
-  EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
+  EXPECT_TRUE(Contains(run.Err, "Process completed.")) << run.Err;
 }
 
 TEST_F(CliCommandsTest, NegatedTickAndSetEscapeHatchReachThePage) {
@@ -126,7 +84,7 @@ TEST_P(CliCommandCaseTest, WritesTheExpectedFiles) {
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   for (const auto& [name, content] : c.Expected)
     EXPECT_EQ(ReadFile(Path(name)), content) << name << "\n" << run.Out;
-  EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
+  EXPECT_TRUE(Contains(run.Err, "Process completed.")) << run.Err;
 }
 
 const std::string kList = "c@x.com\r\na@x.com\r\nb@y.com\r\nd@y.com\r\ne@z.org\r\nf@x.com\r\n";
@@ -293,9 +251,9 @@ TEST_F(CliCommandsTest, VerifyEmailsChecksMailboxesThroughTheGivenServers) {
       ReadFile(Path("failed.txt")),
       "bob@a.test,Bob,ERROR-4,550 5.1.1 <bob@a.test>: Recipient address rejected: User unknown in relay "
       "recipient table\r\n");
-  EXPECT_TRUE(Contains(run.Out, ">> EHLO greeter.test")) << run.Out;
-  EXPECT_TRUE(Contains(run.Out, "checker@from.test")) << run.Out;
-  EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
+  EXPECT_TRUE(Contains(run.Err, ">> EHLO greeter.test")) << run.Err;
+  EXPECT_TRUE(Contains(run.Err, "checker@from.test")) << run.Err;
+  EXPECT_TRUE(Contains(run.Err, "Process completed.")) << run.Err;
 }
 
 TEST_F(CliCommandsTest, CountWritesCsvToStandardOutputOrFile) {
@@ -304,12 +262,12 @@ TEST_F(CliCommandsTest, CountWritesCsvToStandardOutputOrFile) {
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(run.Out,
             "domain,count,percentage\nx.com,3,50.00%\ny.com,2,33.33%\nz.org,1,16.67%\nTotal,6\nDomains,3\n");
-  EXPECT_TRUE(Contains(run.Err, "Process completed.")) << "the log goes to standard error: " << run.Err;
+  EXPECT_TRUE(Contains(run.Err, "Process completed.")) << run.Err;
 
   run = Cli({"count", "--count", "lines", "list.txt", "-o", "counts.csv"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ReadFile(Path("counts.csv")), "file,lines\r\n" + P("list.txt") + ",6\r\nTotal,6\r\n");
-  EXPECT_TRUE(Contains(run.Out, "Process completed.")) << run.Out;
+  EXPECT_TRUE(Contains(run.Err, "Process completed.")) << run.Err;
 }
 
 TEST_F(CliCommandsTest, UsageErrorsExitWithTwo) {
@@ -341,7 +299,7 @@ TEST_F(CliCommandsTest, UsageErrorsExitWithTwo) {
 TEST_F(CliCommandsTest, FailedActionExitsWithOne) {
   const TCliResult run = Cli({"sort", "missing.txt", "-o", "out.txt"});
   EXPECT_EQ(run.Status, 1) << run.Out << run.Err;
-  EXPECT_TRUE(Contains(run.Out, P("missing.txt"))) << run.Out;
+  EXPECT_TRUE(Contains(run.Err, P("missing.txt"))) << run.Err;
   EXPECT_FALSE(std::filesystem::exists(Path("out.txt")));
 }
 
@@ -359,13 +317,12 @@ TEST_F(CliCommandsTest, ProgressBarOnATerminalUnlessQuiet) {
     return ReadFile(Path("tty.txt"));
   };
   const std::string shown = underTerminal("");
-  const size_t bar = shown.find("\r[");
+  // The bar names its phase.
+  const size_t bar = shown.find("\rsorting 1/2");
   ASSERT_NE(bar, std::string::npos) << shown;
   EXPECT_NE(shown.find("%", bar), std::string::npos) << shown;
   EXPECT_TRUE(Contains(shown, "Process completed.")) << shown;
-  const std::string quiet = underTerminal("-q");
-  EXPECT_FALSE(Contains(quiet, "\r[")) << quiet;
-  EXPECT_TRUE(Contains(quiet, "Process completed.")) << quiet;
+  EXPECT_EQ(underTerminal("-q"), "") << "quiet: no bar, no log lines";
 }
 
 TEST_F(CliCommandsTest, HelpComesFromTheTableWithThePageDefaults) {
@@ -393,10 +350,10 @@ TEST_F(CliCommandsTest, HelpComesFromTheTableWithThePageDefaults) {
   EXPECT_TRUE(Contains(run.Out, "Brenvik ")) << run.Out;
 }
 
-TEST_F(CliCommandsTest, DryRunPrintsThePageStateAndRunsNothing) {
+TEST_F(CliCommandsTest, DryRunStatePrintsThePageStateAndRunsNothing) {
   WriteFile(Path("in.txt"), "b@y.com\r\n");
   const TCliResult run =
-      Cli({"sort", "--dry-run", "--no-remove-duplicates", "--column", "2", "in.txt", "-o", "out.txt"});
+      Cli({"sort", "--dry-run=state", "--no-remove-duplicates", "--column", "2", "in.txt", "-o", "out.txt"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   for (const std::string& line :
        {std::string("[SortFrame]"), std::string("chkRemoveDuplicates.Checked=False"),
@@ -414,14 +371,14 @@ TEST_F(CliCommandsTest, InterruptStopsTheActionAndRestoresTheFile) {
   for (uint64_t i = 0; i < kLines; ++i)
     big += "user" + std::to_string(i * 7919 % kLines) + "@example.com\r\n";
   WriteFile(Path("big.txt"), big);
-  const pid_t pid = Start({"sort", "--in-place", "-q", "big.txt"});
+  const pid_t pid = Start({"sort", "--in-place", "big.txt"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!Contains(SoFar("stdout.txt"), "Sort Lists") && std::chrono::steady_clock::now() < deadline)
+  while (!Contains(SoFar("stderr.txt"), "Sort Lists") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   kill(pid, SIGINT);
   const TCliResult run = Finish(pid);
   EXPECT_EQ(run.Status, 130) << run.Out << run.Err;
-  EXPECT_TRUE(Contains(run.Out, "Process terminated.")) << run.Out;
+  EXPECT_TRUE(Contains(run.Err, "Process terminated.")) << run.Err;
   EXPECT_EQ(ReadFile(Path("big.txt")), big);
 }
 
@@ -438,13 +395,16 @@ TEST_F(CliCommandsTest, BashCompletionOffersCommandsOptionsAndChoices) {
                             "show brenvik-cli sort --by\n"
                             "show brenvik-cli misc --utility c\n"
                             "show brenvik-cli merge --duplicates ''\n"
+                            "show brenvik-cli help extract-c\n"
+                            "show brenvik-cli run --dr\n"
+                            "show brenvik-cli sort --qu\n"
                             "complete -p brenvik-cli\n";
   WriteFile(Path("probe.bash"), probe);
   const std::string command = "bash " + P("probe.bash") + " > " + P("probe.out") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("probe.out"));
-  EXPECT_EQ(
-      ReadFile(Path("probe.out")),
-      "sort\n--by-domain\ncrlf cr\nemails rows join\ncomplete -o filenames -F _brenvik_cli brenvik-cli\n");
+  EXPECT_EQ(ReadFile(Path("probe.out")),
+            "sort\n--by-domain\ncrlf cr\nemails rows join\nextract-clean\n--dry-run\n--quiet\n"
+            "complete -o filenames -F _brenvik_cli brenvik-cli\n");
 }
 
 TEST_F(CliCommandsTest, ZshCompletionScriptParses) {

@@ -12,14 +12,15 @@
 
 namespace brenvik::test {
 
-// Forks and runs `cli run taskFile` with its standard output in `stdoutFile`; returns the child.
+// Forks and runs `cli run taskFile` with its standard output and error (where the log goes) in
+// `stdoutFile`; returns the child.
 inline pid_t StartCliRun(const char* cli, const std::string& taskFile, const std::string& stdoutFile) {
   const pid_t pid = fork();
   if (pid == 0) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
-    if (!freopen(stdoutFile.c_str(), "w", stdout)) _exit(127);
+    if (!freopen(stdoutFile.c_str(), "w", stdout) || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(127);
     execl(cli, cli, "run", taskFile.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

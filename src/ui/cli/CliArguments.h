@@ -28,15 +28,30 @@ struct TCliArguments {
   std::vector<std::string> Positionals;
   std::vector<std::string> ProgramSwitches;  // "-extdir=DIR", "-appsettingsdir", ...
   std::string CsvOutput;                     // -o of a command that writes CSV itself
+  std::string LineEnds;                      // --line-ends: "auto", "lf", "crlf" or empty
+  bool Help = false;
+  bool DryRun = false;
+  bool DryRunState = false;  // --dry-run=state
+  bool Quiet = false;
+  bool SortInPlace = false;
+};
+
+// Parses the arguments after the subcommand's name: "--name VALUE", "--name=VALUE", "-o VALUE",
+// "--no-name" for ticks, the common options (CliCommonOptions), "--" (the rest are positional),
+// single-dash words as program switches. Raises ECliUsage for unknown options (naming the
+// nearest one), missing values, values given to ticks and choices the option does not know.
+TCliArguments ParseCliArguments(const TCliCommand& command, std::span<const std::string> args);
+
+// The arguments of `run`: the task file and the common options marked InRun.
+struct TRunArguments {
+  std::string TaskFile;
+  std::vector<std::string> ProgramSwitches;
+  std::string LineEnds;
   bool Help = false;
   bool DryRun = false;
   bool Quiet = false;
 };
-
-// Parses the arguments after the subcommand's name: "--name VALUE", "--name=VALUE", "-o VALUE",
-// "--no-name" for ticks, "--set", "--dry-run", "-q"/"--quiet", "-h"/"--help", "--" (the rest are
-// positional), single-dash words as program switches. Raises ECliUsage for unknown options,
-// missing values and values given to ticks.
-TCliArguments ParseCliArguments(const TCliCommand& command, std::span<const std::string> args);
+// Raises ECliUsage for an unknown option, a second task file or none (unless --help).
+TRunArguments ParseRunArguments(std::span<const std::string> args);
 
 }  // namespace brenvik

@@ -22,6 +22,8 @@ TCliOption CliText(std::string_view name, std::string_view argName, std::string_
   TCliOption option = CliTick(name, control, meaning, std::move(implies));
   option.Kind = TCliOptionKind::Text;
   option.ArgName = argName;
+  // A count or a number of seconds: 0 or less makes no sense unless the table says so.
+  if (argName == "N" || argName == "S") option.Range = TCliRange{};
   return option;
 }
 
@@ -91,6 +93,17 @@ TCliOption CliLines(std::string_view name, std::string_view argName, std::string
 TCliOption CliOutput(std::string_view control, std::vector<TCliImplied> implies, std::string_view meaning) {
   TCliOption option = CliPath("output", control, meaning, std::move(implies));
   option.Short = 'o';
+  option.Role = TCliFileRole::Writes;
+  return option;
+}
+
+TCliOption WithRole(TCliOption option, TCliFileRole role) {
+  option.Role = role;
+  return option;
+}
+
+TCliOption WithRange(TCliOption option, int64_t min, int64_t max) {
+  option.Range = TCliRange{min, max};
   return option;
 }
 
@@ -114,6 +127,73 @@ const TCliOption* FindCliOption(const TCliCommand& command, std::string_view nam
     if (name.size() == 1 && option.Short == name[0]) return &option;
   }
   return nullptr;
+}
+
+const TCliCommand* FindCliCommandOfAction(std::string_view actionTitle) {
+  for (const TCliCommand& command : CliCommands())
+    if (command.ActionTitle == actionTitle) return &command;
+  return nullptr;
+}
+
+const std::vector<TCliCommonOption>& CliCommonOptions() {
+  static const std::vector<TCliCommonOption> options{
+      {"set", 0, "CONTROL.KEY=VALUE", {}, "set any control of the page (texts are quoted for you)", false},
+      {"dry-run",
+       0,
+       "state",
+       {},
+       "print the plan (files read, written and replaced) and any refusal, run nothing; =state prints the "
+       "page state",
+       true,
+       true},
+      {"quiet", 'q', {}, {}, "no log lines, no progress bar, no summary; errors still show"},
+      {"help", 'h', {}, {}, "this text"},
+  };
+  return options;
+}
+
+bool CommandTakes(const TCliCommand& command, const TCliCommonOption& option) {
+  return !option.SortFirstOnly || !command.SortFirst.empty();
+}
+
+namespace {
+
+// Edit distance with transpositions (two swapped letters are one typo).
+size_t TypoDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string_view NearestName(std::string_view word, const std::vector<std::string_view>& candidates) {
+  if (word.empty()) return {};
+  std::string_view best, onlyPrefixed;
+  size_t bestDistance = SIZE_MAX, prefixed = 0;
+  for (const std::string_view candidate : candidates) {
+    if (candidate.substr(0, word.size()) == word) {
+      ++prefixed;
+      onlyPrefixed = candidate;
+    }
+    const size_t distance = TypoDistance(word, candidate);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = candidate;
+    }
+  }
+  // Short words are close to everything: allow one typo in four letters, at least one.
+  const size_t allowed = std::max<size_t>(1, std::min(word.size(), best.size()) / 4 + 1);
+  if (bestDistance <= allowed) return best;
+  return prefixed == 1 ? onlyPrefixed : std::string_view();
 }
 
 }  // namespace brenvik

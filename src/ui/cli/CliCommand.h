@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,23 @@ struct TCliMemoEntry {
   std::string_view Value;
 };
 
+// What the run does with the file an option names (the --dry-run plan).
+enum class TCliFileRole : uint8_t {
+  None,
+  Reads,
+  Writes,
+  WritesParts,       // numbered files beside the name (part0001.txt, ...)
+  WritesInDir,       // files in the folder named
+  ReadsAndReplaces,  // read, then replaced by the result (a merge's master)
+  ReadsOrReplaces,   // replaced by the result when the command's -o is not given
+};
+
+// The whole numbers a numeric option takes.
+struct TCliRange {
+  int64_t Min = 1;
+  int64_t Max = INT32_MAX;
+};
+
 // One word of a Radio or Combo option: the radio button it checks, or the combo item index.
 struct TCliChoice {
   std::string_view Word;
@@ -56,6 +75,9 @@ struct TCliOption {
   // Items: the sub-item every item gets (the kind column of a rule list); empty for none.
   std::string_view SubItem = {};
   std::vector<TCliMemoEntry> Entries = {};
+  TCliFileRole Role = TCliFileRole::None;
+  // Whole numbers only, in this range (numeric arguments: N, S); none for free text.
+  std::optional<TCliRange> Range = std::nullopt;
 };
 
 // Where the positional arguments go.
@@ -73,6 +95,13 @@ struct TCliInputs {
   bool Paths = true;       // arguments are file names (made absolute)
 };
 
+// A step of a page that sorts one of its inputs before the action: its tick and the edit box of
+// that input (empty: the input list).
+struct TCliSortFirst {
+  std::string_view Tick;
+  std::string_view Input;
+};
+
 // One subcommand: the action page it runs and the table from options to the page's controls.
 // Everything else (defaults, checks, the run) comes from the page itself.
 struct TCliCommand {
@@ -86,6 +115,9 @@ struct TCliCommand {
   // Lines put over the page's defaults before the command line, where a page default makes no
   // sense without a screen (encoded values, as TCliImplied).
   std::vector<TCliImplied> Defaults = {};
+  // The page's steps that sort an input before the action: on the command line they sort
+  // copies in the work folder unless --sort-in-place is given.
+  std::vector<TCliSortFirst> SortFirst = {};
 };
 
 // --- table helpers: one line per option in the tables
@@ -112,6 +144,10 @@ TCliOption CliNumber(std::string_view name, std::string_view argName, std::strin
 std::vector<TCliImplied> CliRadioLines(const std::vector<std::string_view>& group, std::string_view chosen);
 TCliOption CliLines(std::string_view name, std::string_view argName, std::string_view control,
                     std::string_view meaning, std::vector<TCliImplied> implies = {});
+// `option` whose file is read, written, ... (see TCliFileRole).
+TCliOption WithRole(TCliOption option, TCliFileRole role);
+// `option` taking whole numbers from `min` to `max`.
+TCliOption WithRange(TCliOption option, int64_t min, int64_t max = INT32_MAX);
 // "-o FILE" into the page's output name box.
 TCliOption CliOutput(std::string_view control = "txtOutputFileName", std::vector<TCliImplied> implies = {},
                      std::string_view meaning = "the output file");
@@ -122,5 +158,27 @@ const std::vector<TCliCommand>& CliCommands();
 const TCliCommand* FindCliCommand(std::string_view name);
 // The option of `command` with that long name (or, for one letter, short name), or null.
 const TCliOption* FindCliOption(const TCliCommand& command, std::string_view name);
+// The command of the page with that action title (the first, where two share a page), or null.
+const TCliCommand* FindCliCommandOfAction(std::string_view actionTitle);
+
+// The options every command takes besides its own (and, where InRun is set, `run` too).
+struct TCliCommonOption {
+  std::string_view Name;  // long name without "--"
+  char Short = 0;
+  std::string_view ArgName;  // empty: a switch
+  std::vector<std::string_view> Choices;
+  std::string_view Meaning;
+  bool InRun = true;
+  bool ValueOptional = false;  // --name or --name=VALUE
+  // Only for commands with "sort first" steps.
+  bool SortFirstOnly = false;
+};
+const std::vector<TCliCommonOption>& CliCommonOptions();
+// Whether `command` takes the common option `option`.
+bool CommandTakes(const TCliCommand& command, const TCliCommonOption& option);
+
+// The name among `candidates` that `word` most likely meant (a typo or a unique prefix), or
+// empty when none is close.
+std::string_view NearestName(std::string_view word, const std::vector<std::string_view>& candidates);
 
 }  // namespace brenvik

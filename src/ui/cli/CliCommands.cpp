@@ -46,42 +46,45 @@ std::vector<TCliOption> DelimiterOptions() {
 }
 
 TCliCommand ExtractClean() {
-  return {"extract-clean",
-          "Extract And Clean",
-          "extract and clean valid addresses from any text",
-          InputList(),
-          {CliOutput(),
-           CliRadio("mode", "extract addresses from text, or clean address lists",
-                    {{"extract", "rbExtractMode"}, {"clean", "rbCleanMode"}}),
-           CliRadio("extract", "every address of a line, or whole records",
-                    {{"all", "rbExtractAllEmails"}, {"records", "rbExtractRecords"}}),
-           CliRadio("delimiter", "field delimiter of records",
-                    {{"tab", "rbDelimiterTab"}, {"comma", "rbDelimiterComma"}}),
-           CliTick("append-filename", "chkAppendFilename", "append the input file name to each line"),
-           CliPath("rejected", "txtRejectedFileName", "save rejected addresses to FILE",
-                   {{"chkSaveRejected", "Checked", "True"}}),
-           CliTick("sort", "chkSort", "sort the result"),
-           CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicate addresses (with --sort)"),
-           CliTick("by-domain", "chkSortByDomain", "sort by domain"),
-           CliText("remove-small-domains", "N", "txtSmallDomainCount", "remove domains with few addresses",
-                   {{"chkRemoveSmallDomains", "Checked", "True"}}),
-           CliCombo("small-domain-mode", "cbSmallDomainMode", "domains with N or fewer, or exactly N",
-                    {"equal-or-less", "exactly"}),
-           CliPath("removed", "txtRemovedFileName", "save addresses of removed small domains to FILE",
-                   {{"chkSaveRemoved", "Checked", "True"}}),
-           CliNumber("max-length", "N", "udMaxLength", "reject addresses longer than N",
-                     {{"chkMaxLength", "Checked", "True"}}),
-           CliTick("reject-dots", "chkRejectDots", "reject addresses with misplaced dots"),
-           CliTick("reject-numeric-domains", "chkRejectNumericDomains", "reject numeric domains"),
-           CliTick("reject-invalid-tld", "chkRejectInvalidTld", "reject unknown top-level domains"),
-           CliTick("reject-numbers-only", "chkRejectNumbersOnly", "reject user names of digits only"),
-           CliTick("allow-aol-spaces", "chkAllowAolSpaces", "accept AOL names with blanks"),
-           CliText("reject-regex", "REGEX", "txtRejectRegexp", "reject addresses matching REGEX",
-                   {{"chkRejectRegexp", "Checked", "True"}}),
-           CliTick("one-per-domain", "chkNoDuplicateDomains", "keep one address per domain"),
-           CliTick("convert-oem", "chkConvertOem", "convert from the OEM code page"),
-           CliText("skip-chars", "CHARS", "txtSkipChars", "characters to skip around addresses",
-                   {{"chkSkipChars", "Checked", "True"}})}};
+  return {
+      "extract-clean",
+      "Extract And Clean",
+      "extract and clean valid addresses from any text",
+      InputList(),
+      {CliOutput(),
+       CliRadio("mode", "extract addresses from text, or clean address lists",
+                {{"extract", "rbExtractMode"}, {"clean", "rbCleanMode"}}),
+       CliRadio("extract", "every address of a line, or whole records",
+                {{"all", "rbExtractAllEmails"}, {"records", "rbExtractRecords"}}),
+       CliRadio("delimiter", "field delimiter of records",
+                {{"tab", "rbDelimiterTab"}, {"comma", "rbDelimiterComma"}}),
+       CliTick("append-filename", "chkAppendFilename", "append the input file name to each line"),
+       WithRole(CliPath("rejected", "txtRejectedFileName", "save rejected addresses to FILE",
+                        {{"chkSaveRejected", "Checked", "True"}}),
+                TCliFileRole::Writes),
+       CliTick("sort", "chkSort", "sort the result"),
+       CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicate addresses (with --sort)"),
+       CliTick("by-domain", "chkSortByDomain", "sort by domain"),
+       CliText("remove-small-domains", "N", "txtSmallDomainCount", "remove domains with few addresses",
+               {{"chkRemoveSmallDomains", "Checked", "True"}}),
+       CliCombo("small-domain-mode", "cbSmallDomainMode", "domains with N or fewer, or exactly N",
+                {"equal-or-less", "exactly"}),
+       WithRole(CliPath("removed", "txtRemovedFileName", "save addresses of removed small domains to FILE",
+                        {{"chkSaveRemoved", "Checked", "True"}}),
+                TCliFileRole::Writes),
+       CliNumber("max-length", "N", "udMaxLength", "reject addresses longer than N",
+                 {{"chkMaxLength", "Checked", "True"}}),
+       CliTick("reject-dots", "chkRejectDots", "reject addresses with misplaced dots"),
+       CliTick("reject-numeric-domains", "chkRejectNumericDomains", "reject numeric domains"),
+       CliTick("reject-invalid-tld", "chkRejectInvalidTld", "reject unknown top-level domains"),
+       CliTick("reject-numbers-only", "chkRejectNumbersOnly", "reject user names of digits only"),
+       CliTick("allow-aol-spaces", "chkAllowAolSpaces", "accept AOL names with blanks"),
+       CliText("reject-regex", "REGEX", "txtRejectRegexp", "reject addresses matching REGEX",
+               {{"chkRejectRegexp", "Checked", "True"}}),
+       CliTick("one-per-domain", "chkNoDuplicateDomains", "keep one address per domain"),
+       CliTick("convert-oem", "chkConvertOem", "convert from the OEM code page"),
+       CliText("skip-chars", "CHARS", "txtSkipChars", "characters to skip around addresses",
+               {{"chkSkipChars", "Checked", "True"}})}};
 }
 
 std::vector<TCliOption> ExtractItemOptions() {
@@ -103,31 +106,39 @@ TCliCommand ExtractIps() {
                {CliTick("first-ip-only", "chkFirstIpOnly", "only the first IP of a line")})};
 }
 
-std::vector<TCliOption> MasterListOptions(std::string_view output) {
+std::vector<TCliOption> MasterListOptions(std::string_view output, TCliFileRole master) {
   return {CliOutput("txtOutputFileName", {}, output),
-          CliPath("master", "txtMasterFileName", "the master list"),
+          WithRole(CliPath("master", "txtMasterFileName", "the master list"), master),
           CliTick("sort-inputs", "chkSortInputFiles", "sort the input lists first"),
           CliTick("sort-master", "chkSortMasterFile", "sort the master list first"),
           CliTick("by-domain", "chkSortByDomain", "lists are sorted by domain"),
           CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")};
 }
 
+const std::vector<TCliSortFirst> kMasterSortFirst{{"chkSortInputFiles", {}},
+                                                  {"chkSortMasterFile", "txtMasterFileName"}};
+
 TCliCommand Merge() {
-  return {
+  TCliCommand command{
       "merge", "Merge E-Mail Lists", "merge new lists into a master list", InputList(),
-      Join(MasterListOptions("the lines that were new to the master (the master itself is updated)"),
+      Join(MasterListOptions("the lines that were new to the master (the master itself is updated)",
+                             TCliFileRole::ReadsAndReplaces),
            {CliCombo("duplicates", "cmbRemoveDuplicates",
                      "remove duplicate e-mails or rows, or join rows by e-mail", {"emails", "rows", "join"}),
             CliText("custom-delimiters", "CHARS", "txtCustomDelimiters", "read these characters as commas",
                     {{"chkCustomDelimiters", "Checked", "True"}})})};
+  command.SortFirst = kMasterSortFirst;
+  return command;
 }
 
 TCliCommand Remove() {
-  return {
+  TCliCommand command{
       "remove", "Remove Addresses", "remove suppression lists and domains from a master list",
       InputList("SUPPRESSION..."),
-      Join(MasterListOptions("the master without the suppressed lines"),
-           {CliPath("removed", "txtRejectFileName", "save the removed lines to FILE"),
+      Join(MasterListOptions("the master without the suppressed lines (none: the master is replaced)",
+                             TCliFileRole::ReadsOrReplaces),
+           {WithRole(CliPath("removed", "txtRejectFileName", "save the removed lines to FILE"),
+                     TCliFileRole::Writes),
             CliTick("remove-domains", "chkRemoveAlso", "also remove the listed domains"),
             CliItems("domain", "ENDING", "lvFilters", "a domain or address ending to remove (repeatable)"),
             CliTick("md5", "chkMD5", "suppression lists are MD5 digests"),
@@ -135,6 +146,8 @@ TCliCommand Remove() {
             CliTick("sha256", "chkSHA256", "suppression lists are SHA-256 digests"),
             CliTick("sha512", "chkSHA512", "suppression lists are SHA-512 digests"),
             CliTick("lower-case", "chkLowerCaseBeforeHashing", "lower-case addresses before hashing")})};
+  command.SortFirst = kMasterSortFirst;
+  return command;
 }
 
 TCliCommand FilterOrKeep(std::string_view name, std::string_view mode, std::string_view summary) {
@@ -144,13 +157,17 @@ TCliCommand FilterOrKeep(std::string_view name, std::string_view mode, std::stri
       summary,
       InputEdits({"txtInputFileName"}, "FILE"),
       {CliOutput("txtOutputFileName", {}, "the lines that pass"),
-       CliPath("removed", "txtRejectFileName", "save the other lines to FILE"),
-       CliItems("domain-file", "FILE", "lvInputFiles", "a file of domains in its first column (repeatable)"),
+       WithRole(CliPath("removed", "txtRejectFileName", "save the other lines to FILE"),
+                TCliFileRole::Writes),
+       WithRole(CliItems("domain-file", "FILE", "lvInputFiles",
+                         "a file of domains in its first column (repeatable)"),
+                TCliFileRole::Reads),
        CliItems("ending", "ENDING", "lvFilters", "an address ending (repeatable)"),
        CliItems("match", "PATTERN", "lvFilters2",
                 "a search string, ^anchored$, or /expression/flags (repeatable)"),
-       CliPath("patterns-file", "txtStringsFileName", "search strings and expressions from FILE",
-               {{"chkStringsFileName", "Checked", "True"}}),
+       WithRole(CliPath("patterns-file", "txtStringsFileName", "search strings and expressions from FILE",
+                        {{"chkStringsFileName", "Checked", "True"}}),
+                TCliFileRole::Reads),
        CliTick("at-prefix", "chkAddAtPrefix", "domain-file entries match whole domains only"),
        CliTick("dot-prefix", "chkAddDotPrefix", "domain-file entries match subdomains too"),
        CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields"),
@@ -159,7 +176,7 @@ TCliCommand FilterOrKeep(std::string_view name, std::string_view mode, std::stri
                {{"chkFilterInFields", "Checked", "True"}}),
        CliTick("append-domain-columns", "chkAppendDomainColumns",
                "append the domain file's other columns (keep, multi-column)"),
-       CliText("threads", "N", "txtFilterThreads", "matching threads")}};
+       WithRange(CliText("threads", "N", "txtFilterThreads", "matching threads"), 1, 64)}};
   // One page, two commands: the command names the mode.
   command.Defaults = CliRadioLines({"rbKeepAddresses", "rbFilterAddresses"}, mode);
   return command;
@@ -193,7 +210,8 @@ TCliCommand Separate() {
       {CliOutput("txtOutputFileName", {{"chkOutputFile", "Checked", "True"}},
                  "the whole list in the mode's order"),
        CliTick("output-file", "chkOutputFile", "write the whole list to the output file"),
-       CliPath("output-dir", "txtOutputDir", "the folder of the group files"),
+       WithRole(CliPath("output-dir", "txtOutputDir", "the folder of the group files"),
+                TCliFileRole::WritesInDir),
        CliRadio("mode", "by domain sorted or randomized, by field, or randomize the whole file",
                 {{"sort", "rbSeparateSort"},
                  {"randomize", "rbSeparateRand"},
@@ -210,7 +228,7 @@ TCliCommand Separate() {
        CliTick("listed-domains", "chkSeparateFilesForDomains", "one file per listed domain"),
        CliTick("any-domain", "chkSeparateFilesForAll", "one file per domain met"),
        CliTick("countries", "chkSeparateFilesForEachCountry", "one file per country code"),
-       CliPath("misc", "txtMiscFileName", "the lines in no group go to FILE"),
+       WithRole(CliPath("misc", "txtMiscFileName", "the lines in no group go to FILE"), TCliFileRole::Writes),
        CliNumber("random-packets", "N", "udRandomPacketSize", "the output file as random packets of N lines",
                  {{"chkRandomPackets", "Checked", "True"}}),
        CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")}};
@@ -256,7 +274,7 @@ TCliCommand Split() {
           "Split File",
           "cut a file into numbered parts",
           InputEdits({"txtInputFileName"}, "FILE"),
-          {CliOutput(),
+          {WithRole(CliOutput(), TCliFileRole::WritesParts),
            CliText("lines", "N", "txtNumberOfAddresses", "N lines per part",
                    CliRadioLines(modes, "rbNumberOfAddresses")),
            CliText("files", "N", "txtNumberOfFiles", "N parts of equal size",
@@ -290,8 +308,9 @@ TCliCommand VerifyEmails() {
       InputList(),
       {CliOutput("txtOutputFileName", {},
                  "the lines whose mailbox exists (\"{srcnum}\" in the name: one file per input)"),
-       CliPath("failed", "txtRejectFileName", "save the other lines to FILE",
-               {{"chkSaveRejected", "Checked", "True"}}),
+       WithRole(CliPath("failed", "txtRejectFileName", "save the other lines to FILE",
+                        {{"chkSaveRejected", "Checked", "True"}}),
+                TCliFileRole::Writes),
        CliTick("fail-reason", "chkOutFailReason", "append the reason to each failed line"),
        CliItems("dns", "SERVER", "lvDNSServers", "a DNS server for the MX lookups (repeatable)"),
        CliItems("from", "ADDRESS", "lvFromAddresses",
@@ -315,8 +334,10 @@ TCliCommand VerifyEmails() {
        CliTick("smtp-log", "chkOutSMTPLog", "log every SMTP command and reply"),
        CliTick("catch-all", "chkCatchAll",
                "probe each domain once; addresses of catch-all domains get \"catch-all\""),
-       CliPath("catch-all-file", "txtCatchAllFileName", "save the addresses of catch-all domains to FILE",
-               {{"chkCatchAll", "Checked", "True"}, {"chkSaveCatchAll", "Checked", "True"}}),
+       WithRole(
+           CliPath("catch-all-file", "txtCatchAllFileName", "save the addresses of catch-all domains to FILE",
+                   {{"chkCatchAll", "Checked", "True"}, {"chkSaveCatchAll", "Checked", "True"}}),
+           TCliFileRole::Writes),
        CliTick("retry", "chkRetryTemporary", "try lines refused with 4xx (greylisting) again within the run"),
        CliText("retry-delay", "S", "txtRetryDelay", "seconds before each retry",
                {{"chkRetryTemporary", "Checked", "True"}}),
@@ -337,7 +358,7 @@ TCliCommand VerifyEmails() {
 }
 
 TCliCommand AppendData() {
-  return {
+  TCliCommand command{
       "append-data", "Append Data", "add the fields of matching rows of a second list, by text or IP range",
       InputEdits({"txtInputFileName", "txtAppendFileName"}, "INPUT APPEND"),
       Join({CliOutput(),
@@ -361,8 +382,11 @@ TCliCommand AppendData() {
             CliTick("append-header", "chkSkipAppendHeader", "the append list's first line is a header")},
            DelimiterOptions(),
            {CliTick("drop-unmatched", "chkRemoveNotMatched", "leave out input lines without a matching row"),
-            CliPath("unmatched", "txtNotMatchedFileName",
-                    "save the input lines without a matching row to FILE")})};
+            WithRole(CliPath("unmatched", "txtNotMatchedFileName",
+                             "save the input lines without a matching row to FILE"),
+                     TCliFileRole::Writes)})};
+  command.SortFirst = {{"chkSortInputFile", "txtInputFileName"}, {"chkSortAppendFile", "txtAppendFileName"}};
+  return command;
 }
 
 TCliCommand Correlated() {
@@ -384,10 +408,12 @@ TCliCommand Build() {
           "generate addresses from user names and domains",
           InputEdits({"txtInputFileName"}, "USERNAMES"),
           {CliOutput(),
-           CliPath("usernames2", "txtInputFileName2", "a second user-name file",
-                   {{"chkInputFile2", "Checked", "True"}}),
-           CliPath("usernames3", "txtInputFileName3", "a third user-name file",
-                   {{"chkInputFile3", "Checked", "True"}}),
+           WithRole(CliPath("usernames2", "txtInputFileName2", "a second user-name file",
+                            {{"chkInputFile2", "Checked", "True"}}),
+                    TCliFileRole::Reads),
+           WithRole(CliPath("usernames3", "txtInputFileName3", "a third user-name file",
+                            {{"chkInputFile3", "Checked", "True"}}),
+                    TCliFileRole::Reads),
            CliTick("column1", "chkOutputColumn1", "write the first user name as a column"),
            CliTick("column2", "chkOutputColumn2", "write the second user name as a column"),
            CliTick("column3", "chkOutputColumn3", "write the third user name as a column"),
@@ -404,9 +430,11 @@ TCliCommand Build() {
 TCliCommand Randomize() {
   return {"randomize", "Randomize Lists", "put the lines of lists into random order", InputList(),
           Join(UtilityOutput(),
-               {CliPath("suppress", "txtSuppressionFile", "take out the lines listed in FILE",
-                        {{"chkSuppress", "Checked", "True"}}),
-                CliPath("suppressed", "txtSuppressedFile", "save the lines taken out to FILE"),
+               {WithRole(CliPath("suppress", "txtSuppressionFile", "take out the lines listed in FILE",
+                                 {{"chkSuppress", "Checked", "True"}}),
+                         TCliFileRole::Reads),
+                WithRole(CliPath("suppressed", "txtSuppressedFile", "save the lines taken out to FILE"),
+                         TCliFileRole::Writes),
                 CliTick("multi-column", "chkMultiColumnSupport", "lines are records with several fields")})};
 }
 
@@ -416,8 +444,9 @@ TCliCommand Sort() {
                {CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicate lines"),
                 CliTick("by-domain", "chkSortByDomain", "sort by domain, then user name"),
                 CliTick("multi-column", "chkMultiColumnSupport", "sort records by their address field"),
-                CliText("column", "N", "txtSortColumn", "sort by field N",
-                        {{"chkSortByColumn", "Checked", "True"}}),
+                WithRange(CliText("column", "N", "txtSortColumn", "sort by field N",
+                                  {{"chkSortByColumn", "Checked", "True"}}),
+                          1, 40),
                 CliTick("count-duplicates", "chkCountDuplicates", "write each line with its count")})};
 }
 
@@ -450,8 +479,9 @@ TCliCommand Misc() {
                 CliText("search", "TEXT", "txtSearch", "what to replace (replace)"),
                 CliText("replace-with", "TEXT", "txtReplaceWith", "replacement (replace)"),
                 CliText("min-fields", "N", "cmbMinFields", "lines with at least N fields (lines)"),
-                CliPath("others", "txtOtherLinesFile", "save the other lines to FILE (lines)",
-                        {{"chkSaveOthers", "Checked", "True"}}),
+                WithRole(CliPath("others", "txtOtherLinesFile", "save the other lines to FILE (lines)",
+                                 {{"chkSaveOthers", "Checked", "True"}}),
+                         TCliFileRole::Writes),
                 CliTick("sort", "chkSort", "sort the result"),
                 CliTick("remove-duplicates", "chkRemoveDuplicates", "remove duplicates (with --sort)"),
                 CliTick("by-domain", "chkSortByDomain", "sort by domain"),
@@ -466,14 +496,14 @@ TCliCommand VerifyDomains() {
           "check the domains of addresses (or domain lists) through DNS",
           InputList(),
           {CliOutput("txtOutputFileName", {}, "the addresses of good domains (mode emails)"),
-           CliPath("good", "txtGoodFileName", "save good domains to FILE"),
-           CliPath("bad", "txtBadFileName", "save bad domains to FILE"),
+           WithRole(CliPath("good", "txtGoodFileName", "save good domains to FILE"), TCliFileRole::Writes),
+           WithRole(CliPath("bad", "txtBadFileName", "save bad domains to FILE"), TCliFileRole::Writes),
            CliRadio("mode", "the inputs hold addresses or domains",
                     {{"emails", "rbVerifyEmails"}, {"domains", "rbVerifyDomains"}}),
            CliRadio("records", "a domain is good with MX records, or with A records",
                     {{"mx", "rbMXRecords"}, {"a", "rbARecords"}}),
-           CliNumber("threads", "N", "udThreads", "checking threads"),
-           CliNumber("timeout", "S", "udTimeOut", "time-out in seconds"),
+           WithRange(CliNumber("threads", "N", "udThreads", "checking threads"), 1, 1000),
+           WithRange(CliNumber("timeout", "S", "udTimeOut", "time-out in seconds"), 1, 300),
            CliTick("try-connect", "chkTryConnect", "try to connect to the mail server"),
            CliTick("smtp-greeting", "chkCheckSMTPGreeting",
                    "check the mail server's greeting (with --try-connect)"),
@@ -501,8 +531,12 @@ TCliCommand CallApi() {
                      {"raw", "rbBodyRaw"}}),
            CliText("raw", "TEXT", "memRawText", "raw body text", CliRadioLines(bodies, "rbBodyRaw")),
            CliCombo("raw-type", "cmbRawType", "raw body type", {"text", "json", "html", "xml"}),
-           CliText("per-second", "N", "txtRequestsPerSecond", "at most N requests a second (0: no limit)"),
-           CliText("per-minute", "N", "txtRequestsPerMinute", "at most N requests a minute (0: no limit)"),
+           WithRange(CliText("per-second", "N", "txtRequestsPerSecond",
+                             "at most N requests a second (0: no limit)"),
+                     0),
+           WithRange(CliText("per-minute", "N", "txtRequestsPerMinute",
+                             "at most N requests a minute (0: no limit)"),
+                     0),
            CliTick("http-log", "chkOutHTTPLog", "write the HTTP log columns"),
            CliText("columns", "LIST", "txtOutColumns", "source columns to write",
                    {{"chkOutColumns", "Checked", "True"}}),
@@ -510,12 +544,13 @@ TCliCommand CallApi() {
                           "write this field of a JSON response as a column, e.g. data.items[0] (repeatable)"),
            CliTaggedItems("extract-xml", "XPATH", "lvExtractRules", "XML",
                           "write what this XPath selects in an XML response as a column (repeatable)"),
-           CliPath("response-dir", "txtOutputDir", "save every response body in this folder",
-                   {{"chkOutputDir", "Checked", "True"}}),
+           WithRole(CliPath("response-dir", "txtOutputDir", "save every response body in this folder",
+                            {{"chkOutputDir", "Checked", "True"}}),
+                    TCliFileRole::WritesInDir),
            CliText("connect-timeout", "S", "txtConnectTimeout", "connect time-out in seconds"),
            CliText("idle-timeout", "S", "txtIdleTimeout", "idle time-out in seconds"),
            CliTick("insecure", "chkNoVerifyTLS", "do not verify TLS certificates"),
-           CliPath("ca-file", "txtCAFile", "trust the certificates in FILE")}};
+           WithRole(CliPath("ca-file", "txtCAFile", "trust the certificates in FILE"), TCliFileRole::Reads)}};
 }
 
 TCliCommand SystemActions() {

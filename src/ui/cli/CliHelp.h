@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,15 @@ std::string CliProgramHelp(std::string_view version);
 // default as `defaults` (the fresh page's state) holds it.
 std::string CliCommandHelp(const TCliCommand& command, const TCliPageState& defaults);
 
+// The help of `run`.
+std::string CliRunHelp();
+
 // A completion script for "bash" or "zsh" made from the tables; empty for another shell.
 std::string CliCompletionScript(std::string_view shell);
+
+// The manual page brenvik-cli(1) in roff: every command with its options and, from
+// `defaultsOf`, their defaults; the common options, exit status and examples.
+std::string CliManPage(std::string_view version,
+                       const std::function<TCliPageState(const TCliCommand&)>& defaultsOf);
 
 }  // namespace brenvik

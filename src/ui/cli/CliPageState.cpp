@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "engine/AsciiCase.h"
 #include "engine/ControlState.h"
@@ -45,10 +48,26 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool IsInteger(std::string_view text) {
-  int value = 0;
+std::optional<int64_t> Integer(std::string_view text) {
+  int64_t value = 0;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// A whole number in the option's range, as the page's box holds it; ECliUsage otherwise.
+std::string CheckedNumber(const TCliOption& option, const std::string& value) {
+  const TCliRange range = option.Range.value_or(TCliRange{INT32_MIN, INT32_MAX});
+  const std::optional<int64_t> number = Integer(value);
+  std::string wanted = "a whole number";
+  if (range.Min > INT32_MIN && range.Max < INT32_MAX)
+    wanted += " from " + std::to_string(range.Min) + " to " + std::to_string(range.Max);
+  else if (range.Min > INT32_MIN)
+    wanted += range.Min == 1 ? " above 0" : " of at least " + std::to_string(range.Min);
+  if (!number || *number < range.Min || *number > range.Max)
+    throw ECliUsage("--" + std::string(option.Name) + " needs " + wanted + ", not \"" + value + "\"");
+  return std::to_string(*number);
 }
 
 // Keys whose values are texts (quoted in the file); every other key takes its value as written.
@@ -108,12 +127,12 @@ class TArgumentsApplier {
         if (value == "True") Implied(option);
         return;
       case TCliOptionKind::Number:
-        if (!IsInteger(value))
-          throw ECliUsage("--" + std::string(option.Name) + " needs a whole number, not \"" + value + "\"");
-        [[fallthrough]];
       case TCliOptionKind::Text:
       case TCliOptionKind::Path: {
-        const std::string text = option.Kind == TCliOptionKind::Path ? Absolute(value) : value;
+        const bool numeric = option.Kind == TCliOptionKind::Number || option.Range;
+        const std::string text = option.Kind == TCliOptionKind::Path ? Absolute(value)
+                                 : numeric                           ? CheckedNumber(option, value)
+                                                                     : value;
         state_.Set(option.Control, TextKey(option),
                    option.Kind == TCliOptionKind::Number ? text : TStringStore::EncodeValue(text));
         Implied(option);
@@ -249,6 +268,30 @@ int TCliPageState::ItemCount(std::string_view control) const {
       ++count;
   }
   return count;
+}
+
+std::vector<std::string> TCliPageState::CheckedItems(std::string_view control) const {
+  std::vector<std::string> captions;
+  for (int i = 0;; ++i) {
+    const std::string index = "[" + std::to_string(i) + "]";
+    const auto item = Value(control, "Items" + index);
+    if (!item) break;
+    const auto checked = Value(control, "Checked" + index);
+    const TLines parts = TStringStore::DecodeLines(*item);
+    if (!parts.empty() && (!checked || ParseBoolean(*checked).value_or(false)))
+      captions.push_back(parts.front());
+  }
+  return captions;
+}
+
+std::string TCliPageState::Text(std::string_view control) const {
+  const auto value = Value(control, "Text");
+  return value ? TStringStore::DecodeValue(*value) : std::string();
+}
+
+bool TCliPageState::Checked(std::string_view control) const {
+  const auto value = Value(control, "Checked");
+  return value && ParseBoolean(*value).value_or(false);
 }
 
 TCliPageState CliStartState(const TCliCommand& command, TLines pageDefaults) {

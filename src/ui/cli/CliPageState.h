@@ -33,6 +33,12 @@ class TCliPageState {
   std::optional<std::string> Value(std::string_view control, std::string_view key) const;
   // Number of items the list view `control` has in this state.
   int ItemCount(std::string_view control) const;
+  // The captions of the ticked items of the list view `control`, in order.
+  std::vector<std::string> CheckedItems(std::string_view control) const;
+  // The decoded text of the edit box or memo `control`; empty when the section has none.
+  std::string Text(std::string_view control) const;
+  // Whether the check box or radio button `control` is ticked.
+  bool Checked(std::string_view control) const;
 
   const TLines& Lines() const noexcept { return lines_; }
 

@@ -8,8 +8,10 @@
 #include "engine/Errors.h"
 #include "engine/MailListUtils.h"
 #include "engine/OutFile.h"
+#include "engine/StringStore.h"
 #include "engine/TaskFile.h"
 #include "engine/WorkFiles.h"
+#include "lang/LangTexts.h"
 #include "netverify/ExtensionHost.h"
 #include "ui/ActionFrameTemplate.h"
 #include "ui/HeadlessRun.h"
@@ -20,6 +22,8 @@
 #include "ui/cli/CliHelp.h"
 #include "ui/cli/CliPage.h"
 #include "ui/cli/CliPageState.h"
+#include "ui/cli/CliPlan.h"
+#include "ui/cli/CliStreams.h"
 
 namespace brenvik {
 
@@ -28,6 +32,7 @@ namespace {
 constexpr std::string_view kProgram = "brenvik-cli";
 
 int UsageError(const TCliCommand& command, const std::string& message) {
+  // The message and the hint where to look, never the whole help: it would bury the message.
   std::fprintf(stderr, "%s %s: %s\nTry '%s %s --help'.\n", kProgram.data(), std::string(command.Name).c_str(),
                message.c_str(), kProgram.data(), std::string(command.Name).c_str());
   return kRunUsage;
@@ -62,7 +67,7 @@ TPreparedTask PrepareTask(TActionFrameTemplate& page, const TCliCommand& command
   return task;
 }
 
-void WriteLines(const std::vector<std::string>& lines, const std::string& fileName, bool removeBackup) {
+void WriteLines(const std::vector<std::string>& lines, const TFileName& fileName, bool removeBackup) {
   if (fileName.empty()) {
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -103,6 +108,43 @@ std::vector<std::string> CountCsvLines(const TCountResults& results, const std::
   return lines;
 }
 
+namespace {
+
+// The stored options' say over what a plan shows.
+TCliPlanContext PlanContext(THeadlessSession& session, bool sortInPlace) {
+  TCliPlanContext context;
+  context.RemoveBackupFiles = session.Options().RemoveBackupFiles;
+  context.SortInPlace = sortInPlace;
+  context.WorkFolder = session.WorkFolder();
+  return context;
+}
+
+void PrintIndented(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+}
+
+// The last line of a plan: the refusal a real run would give, or that it would start.
+int PrintVerdict(const std::string& refusal) {
+  if (refusal.empty()) {
+    std::printf("It would start.\n");
+    return kRunCompleted;
+  }
+  std::printf("It would be refused:\n");
+  std::string line;
+  for (const char c : refusal + "\n") {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) std::printf("  %s\n", line.c_str());
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return kRunUsage;
+}
+
+}  // namespace
+
 int RunCliCommand(const TCliCommand& command, std::span<const std::string> args) {
   TCliArguments arguments;
   try {
@@ -129,44 +171,143 @@ int RunCliCommand(const TCliCommand& command, std::span<const std::string> args)
     std::fputs(CliCommandHelp(command, state).c_str(), stdout);
     return kRunCompleted;
   }
-  try {
-    ApplyCliArguments(command, arguments, state,
-                      [&page](std::string_view control) { return PageHasControl(*page, control); });
-  } catch (const ECliUsage& error) {
-    return UsageError(command, error.what());
-  }
-  const TPreparedTask task = PrepareTask(*page, command, state);
-  page.reset();
-  if (arguments.DryRun) {
-    std::printf("%s\n", task.SectionHeader.c_str());
-    for (const std::string& line : state.Lines()) std::printf("%s\n", line.c_str());
-    return kRunCompleted;
-  }
 
-  // Results printed as CSV own standard output; the log moves to standard error then.
-  const bool csvToStdout = command.CountResultsCsv && arguments.CsvOutput.empty();
   THeadlessOutput output;
-  output.Log = csvToStdout ? stderr : stdout;
+  output.Quiet = arguments.Quiet;
   output.ProgressBar = !arguments.Quiet;
   output.RefusedStatus = kRunUsage;
   ExtensionHost().LoadFromArguments(arguments.ProgramSwitches);
   THeadlessSession session(arguments.ProgramSwitches, output);
-  const int status = session.Run(task.File);
-  if (status == kRunUsage)
-    std::fprintf(stderr, "%s %s: the page cannot start with these options; try '%s %s --help'.\n",
-                 kProgram.data(), std::string(command.Name).c_str(), kProgram.data(),
-                 std::string(command.Name).c_str());
-  if (status != kRunCompleted || !command.CountResultsCsv) return status;
-  TMailListUtils& engine = session.Engine();
+  TCliStreams streams;
   try {
-    WriteLines(CountCsvLines(engine.CountResults, engine.InputFiles),
-               arguments.CsvOutput.empty() ? std::string() : TFileName(arguments.CsvOutput).string(),
-               engine.RemoveBackupFiles);
+    streams.Substitute(command, arguments, session.WorkFolder(), !arguments.DryRun);
+    ApplyCliArguments(command, arguments, state,
+                      [&page](std::string_view control) { return PageHasControl(*page, control); });
+  } catch (const ECliUsage& error) {
+    return UsageError(command, error.what());
   } catch (const std::exception& error) {
-    session.Log(ExceptionText(error));
+    session.Error(ExceptionText(error));
     return kRunFailed;
   }
-  return kRunCompleted;
+  const TPreparedTask task = PrepareTask(*page, command, state);
+  page.reset();
+  if (arguments.DryRunState) {
+    std::printf("%s\n", task.SectionHeader.c_str());
+    for (const std::string& line : state.Lines()) std::printf("%s\n", line.c_str());
+    return kRunCompleted;
+  }
+  const TFileName csvFile =
+      arguments.CsvOutput.empty() ? TFileName() : std::filesystem::absolute(TFileName(arguments.CsvOutput));
+  if (arguments.DryRun) {
+    TCliPlanContext context = PlanContext(session, true);
+    context.Label = [&streams](const std::string& name) { return streams.Label(name); };
+    if (command.CountResultsCsv)
+      context.ExtraWrites.push_back(csvFile.empty() ? "standard output" : csvFile.string());
+    std::printf("%s %s (%s) would:\n", kProgram.data(), std::string(command.Name).c_str(),
+                std::string(command.ActionTitle).c_str());
+    PrintIndented(CliPlanLines(command, state, context));
+    std::string refusal = session.Check(task.File);
+    if (!refusal.empty())
+      for (const std::string& hint : CliMissingHints(command, state)) refusal += "\n" + hint;
+    return PrintVerdict(refusal);
+  }
+
+  const int status = session.Run(task.File);
+  if (status != kRunCompleted && status != kRunStopped) {
+    const std::vector<std::string> hints = CliMissingHints(command, state);
+    for (const std::string& hint : hints)
+      std::fprintf(stderr, "%s %s: %s\n", kProgram.data(), std::string(command.Name).c_str(), hint.c_str());
+    if (status == kRunUsage || !hints.empty()) {
+      std::fprintf(stderr, "%s %s: the page cannot start with these options; try '%s %s --help'.\n",
+                   kProgram.data(), std::string(command.Name).c_str(), kProgram.data(),
+                   std::string(command.Name).c_str());
+      return kRunUsage;
+    }
+  }
+  if (status != kRunCompleted) return status;
+  if (command.CountResultsCsv) {
+    TMailListUtils& engine = session.Engine();
+    try {
+      WriteLines(CountCsvLines(engine.CountResults, engine.InputFiles), csvFile, engine.RemoveBackupFiles);
+    } catch (const std::exception& error) {
+      session.Error(ExceptionText(error));
+      return kRunFailed;
+    }
+  }
+  return streams.WriteOutput() ? kRunCompleted : kRunFailed;
+}
+
+std::string CliManPageWithDefaults(std::string_view version) {
+  RegisterPages();
+  return CliManPage(version, [](const TCliCommand& command) {
+    const std::unique_ptr<TActionFrameTemplate> page = CreateCliPage(command, nullptr);
+    return CliStartState(command, page ? PageDefaultLines(*page) : TLines());
+  });
+}
+
+int RunTaskFileCommand(std::span<const std::string> args) {
+  TRunArguments arguments;
+  try {
+    arguments = ParseRunArguments(args);
+  } catch (const ECliUsage& error) {
+    std::fprintf(stderr, "%s run: %s\nTry '%s run --help'.\n", kProgram.data(), error.what(),
+                 kProgram.data());
+    return kRunUsage;
+  }
+  if (arguments.Help) {
+    std::fputs(CliRunHelp().c_str(), stdout);
+    return kRunCompleted;
+  }
+  // As in the desktop program: the texts in the chosen language, and the extension library
+  // for the network actions; both may name folders relative to where the user is.
+  const TProgramLanguage language(arguments.ProgramSwitches, *qApp, std::string(kProgram));
+  ExtensionHost().LoadFromArguments(arguments.ProgramSwitches);
+  THeadlessOutput output;
+  output.Quiet = arguments.Quiet;
+  output.ProgressBar = !arguments.Quiet;
+  THeadlessSession session(arguments.ProgramSwitches, output);
+  const TFileName fileName = std::filesystem::absolute(TFileName(arguments.TaskFile));
+  TTaskFile file;
+  try {
+    if (!file.Load(fileName)) {
+      session.Error(Text(cFile) + " " + Text(cNotFound) + ": " + arguments.TaskFile);
+      return kRunFailed;
+    }
+  } catch (const std::exception& error) {
+    session.Error(ExceptionText(error));
+    return kRunFailed;
+  }
+  if (file.CheckedCount() == 0) {
+    session.Error("The task file has no ticked tasks: " + arguments.TaskFile);
+    return kRunFailed;
+  }
+  // Names in a task file that are not absolute are taken from the task file's folder, wherever
+  // the run was started from.
+  std::error_code moved;
+  std::filesystem::current_path(fileName.parent_path(), moved);
+  if (moved) {
+    session.Error(OSErrorText(moved.value()) + "\r\n" + fileName.parent_path().string());
+    return kRunFailed;
+  }
+  if (!arguments.DryRun) return session.Run(file);
+
+  const TCliPlanContext context = PlanContext(session, true);
+  int position = 0;
+  for (const TAutoTask& task : file.Tasks) {
+    ++position;
+    if (!task.Checked) continue;
+    std::printf("Task %d: %s%s\n", position, task.ActionTitle.c_str(),
+                task.Description.empty() ? "" : (" (" + task.Description + ")").c_str());
+    const TCliCommand* command = FindCliCommandOfAction(task.ActionTitle);
+    if (!command) continue;
+    TLines section;
+    if (const auto at = TStringStore::FindSection(file.Lines, task.SectionId))
+      section.assign(
+          file.Lines.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
+          file.Lines.begin() + static_cast<std::ptrdiff_t>(TStringStore::SectionEnd(file.Lines, *at + 1)));
+    PrintIndented(CliPlanLines(*command, TCliPageState(std::move(section)), context));
+  }
+  return PrintVerdict(session.Check(file));
 }
 
 }  // namespace brenvik
