@@ -12,8 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-deps.sh
 
-# Cheap checks first: a source that differs from .clang-format fails the run before anything builds.
+# Cheap checks first: a source that differs from .clang-format, or an include that breaks the
+# layer rule (docs/architecture.md), fails the run before anything builds.
 tools/check-format.sh
+tools/check-includes.py
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1

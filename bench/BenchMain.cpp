@@ -16,8 +16,8 @@
 
 #include "cleaning/DomainTables.h"
 #include "cleaning/ReplaceMacros.h"
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
+#include "engine/runtime/Errors.h"
 
 namespace {
 

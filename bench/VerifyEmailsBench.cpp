@@ -13,7 +13,7 @@
 
 #include "engine/MailListUtils.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
+#include "netverify/actions/KaruBridge.h"
 
 int main(int argc, char** argv) {
   if (argc != 6) {

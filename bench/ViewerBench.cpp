@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/FrmPreview.h"
-#include "ui/Prompter.h"
+#include "ui/dialogs/FrmPreview.h"
+#include "ui/run/Prompter.h"
 
 namespace {
 

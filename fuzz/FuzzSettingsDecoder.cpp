@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 
 using namespace brenvik;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "engine/NamePattern.h"
+#include "engine/io/NamePattern.h"
 
 using namespace brenvik;
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/HeadlessRun.h"
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliHelp.h"
 #include "ui/cli/CliRun.h"
+#include "ui/run/HeadlessRun.h"
 
 namespace {
 

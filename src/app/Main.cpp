@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/SettingsLocation.h"
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
 #include "netverify/ExtensionHost.h"
+#include "settings/SettingsLocation.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
 #include "ui/ProgramLanguage.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace {
 

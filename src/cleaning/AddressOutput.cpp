@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cleaning/RejectBuffer.h"
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
 
 namespace brenvik {
 

@@ -6,7 +6,7 @@
 #include "cleaning/RecordCleaner.h"
 #include "cleaning/RejectBuffer.h"
 #include "cleaning/SeenDomainSet.h"
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

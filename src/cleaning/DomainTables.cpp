@@ -5,9 +5,9 @@
 
 #include "cleaning/BuiltInResources.h"
 #include "cleaning/Utf8Text.h"
-#include "engine/Errors.h"
-#include "engine/FileSystem.h"
-#include "engine/OutFile.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/OutFile.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

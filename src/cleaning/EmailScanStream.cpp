@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/MLProcess.h"
+#include "engine/runtime/MLProcess.h"
 
 namespace brenvik {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/LineAssembler.h"
+#include "engine/io/LineAssembler.h"
 
 namespace brenvik {
 

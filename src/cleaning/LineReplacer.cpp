@@ -3,7 +3,7 @@
 
 #include "cleaning/MiscFields.h"
 #include "cleaning/MiscSettings.h"
-#include "engine/Regex.h"
+#include "engine/text/Regex.h"
 
 namespace brenvik {
 

@@ -5,7 +5,7 @@
 
 #include "cleaning/MiscFields.h"
 #include "cleaning/MiscSettings.h"
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
 
 namespace brenvik {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Regex.h"
+#include "engine/text/Regex.h"
 
 namespace brenvik {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/Random.h"
+#include "engine/runtime/Random.h"
 
 namespace brenvik {
 

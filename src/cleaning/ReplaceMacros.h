@@ -16,7 +16,7 @@ std::string ExpandSpecialCharacters(std::string_view text);
 // (at most kMaxMacros) from the text and remembers where each "{%RND(n)%}" stood; Render() gives
 // the text of one line with a new number 0..n-1 at each remembered place. An empty n stands for
 // the largest 32-bit signed value; an n that is not a number from 1 to that value inserts
-// nothing. Numbers come from the program's generator (engine/Random.h).
+// nothing. Numbers come from the program's generator (engine/runtime/Random.h).
 class TReplaceMacros {
  public:
   static constexpr size_t kMaxMacros = 40;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cleaning/SmallDomainThinner.h"
 
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
 
 namespace brenvik {
 

@@ -3,7 +3,7 @@
 
 #include "cleaning/AddressCharClasses.h"
 #include "cleaning/DomainTables.h"
-#include "engine/FileSystem.h"
+#include "engine/io/FileSystem.h"
 
 namespace brenvik {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/FileOps.h"
-#include "engine/WorkFiles.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/WorkFiles.h"
 
 namespace brenvik {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cleaning/Utf8Text.h"
 
-#include "engine/Utf16.h"
+#include "engine/text/Utf16.h"
 
 namespace brenvik {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "cleaning/OemToAnsi.h"
-#include "engine/WorkFiles.h"
+#include "engine/io/WorkFiles.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
+#include "netverify/actions/KaruBridge.h"
 
 namespace brenvik {
 

@@ -14,14 +14,13 @@
 #include "cleaning/CleanSettings.h"
 #include "cleaning/ExtractSettings.h"
 #include "cleaning/MiscSettings.h"
-#include "engine/BlockReader.h"
-#include "engine/EngineOptions.h"
-#include "engine/FileOps.h"
-#include "engine/LineAssembler.h"
-#include "engine/MLProcess.h"
-#include "engine/MLThread.h"
-#include "engine/OutFile.h"
-#include "engine/TextSort.h"
+#include "engine/io/BlockReader.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/LineAssembler.h"
+#include "engine/io/OutFile.h"
+#include "engine/runtime/MLProcess.h"
+#include "engine/runtime/MLThread.h"
+#include "engine/sort/TextSort.h"
 #include "listops/AddressEndingList.h"
 #include "listops/CountResults.h"
 #include "listops/FieldCorrelator.h"
@@ -30,6 +29,7 @@
 #include "listops/SeparateSettings.h"
 #include "netverify/VerifyDomainsSettings.h"
 #include "netverify/VerifyEmailsSettings.h"
+#include "settings/EngineOptions.h"
 
 namespace brenvik {
 
@@ -118,7 +118,7 @@ class TMailListUtils : public IMailListUtils {
 
   // --- address recognition and record cleaning (cleaning/AddressRecognition.h): the address
   // rules, record options, domain tables and the scanners' per-run state. The operations below
-  // are defined in cleaning/MailListUtilsAddress.cpp.
+  // are defined in cleaning/actions/MailListUtilsAddress.cpp.
   TAddressRecognition Recognition{[this](const std::string& line) { Process->Log(line); }};
   // "Skip characters that don't match": fills SkipCharTable and SkipCharsActive.
   void SetSkipCharacters(std::string_view pattern);
@@ -132,14 +132,14 @@ class TMailListUtils : public IMailListUtils {
   bool ExtractAddressesFromBlock(TBlock& block);
   bool CleanRecordsFromBlock(TBlock& block);
 
-  // --- Extract And Clean / Clean Mail Lists (cleaning/CleanMailLists.cpp and its sources)
+  // --- Extract And Clean / Clean Mail Lists (cleaning/actions/CleanMailLists.cpp and its sources)
   TCleanSettings Clean;
   // The action: reads the sources of Clean.CleanMode into OutputFile (the rejected and removed
   // files beside it), then sorts, de-duplicates and thins it. Result files are replaced only
   // when the run completes; a stop or an error leaves every earlier result file as it was.
   void CleanMailLists(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Extract Domains / Extract IPs (cleaning/ExtractDomains.cpp, cleaning/ExtractIPs.cpp):
+  // --- Extract Domains / Extract IPs (cleaning/actions/ExtractDomains.cpp, cleaning/actions/ExtractIPs.cpp):
   // items found in any text, one per line in OutputFile, sorted when Extract.Sort is on. The
   // domain tables are Recognition.DomainTables.
   TExtractSettings Extract;
@@ -150,7 +150,7 @@ class TMailListUtils : public IMailListUtils {
   // engine when the library is loaded) and the engine's own extension settings records.
   std::unique_ptr<TKaruBridge> Karu;
 
-  // --- Call API (netverify/CallAPI.cpp): one HTTP request per line of InputFile through the
+  // --- Call API (netverify/actions/CallAPI.cpp): one HTTP request per line of InputFile through the
   // extension (templates Karu->HTTPRequest and Karu->HTTPResponse), the result lines into
   // OutputFile. Requests start at most RequestsPerSecond per calendar second and
   // RequestsPerMinute per calendar minute (0 = no limit).
@@ -158,7 +158,7 @@ class TMailListUtils : public IMailListUtils {
   int32_t RequestsPerMinute = 30;
   void CallAPI(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Verify Emails (netverify/VerifyEmails.cpp): one mailbox check per line of InputFiles
+  // --- Verify Emails (netverify/actions/VerifyEmails.cpp): one mailbox check per line of InputFiles
   // through the extension, at most Verify.ParallelSessions at once; lines whose check succeeds
   // go to OutputFile, the others to Verify.FailedFile when it is named.
   TVerifyEmailsSettings Verify;
@@ -185,7 +185,7 @@ class TMailListUtils : public IMailListUtils {
   void FlushOutBuffer();
   TBlockReaderSettings ReaderSettings() const;
 
-  // --- external sort and merge (engine/SortWrappers.cpp, engine/SortLists.cpp)
+  // --- external sort and merge (engine/actions/SortWrappers.cpp, engine/actions/SortLists.cpp)
   // The engine's sorter, created on first use; the wrappers below set it up from the fields.
   std::unique_ptr<TTextSort> Sorter;
   int SortByColumn = 0;  // 0: none; else the column (1..40) Sort Lists sorts and counts by
@@ -229,8 +229,8 @@ class TMailListUtils : public IMailListUtils {
   // The Sort Lists action.
   void SortLists(TMLThread* thread, IProcessOwner* owner);
 
-  // --- whole-file actions (engine/SplitFile.cpp, engine/RandomizeFiles.cpp,
-  // engine/SystemActions.cpp, engine/JoinLists.cpp)
+  // --- whole-file actions (engine/actions/SplitFile.cpp, engine/actions/RandomizeFiles.cpp,
+  // engine/actions/SystemActions.cpp, engine/actions/JoinLists.cpp)
   // Split File: the output name cut into directory, base (no trailing digits), counter text
   // and extension (with "."); see SetSplitOutput.
   TFileName SplitDir;
@@ -286,8 +286,8 @@ class TMailListUtils : public IMailListUtils {
   static TFieldList ParseFieldListText(std::string_view text);
   void JoinLists(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Merge E-Mail Lists and Remove Addresses (listops/MergeLists.cpp,
-  // listops/RemoveAddresses.cpp). InputFiles holds the new files / the suppression files,
+  // --- Merge E-Mail Lists and Remove Addresses (listops/actions/MergeLists.cpp,
+  // listops/actions/RemoveAddresses.cpp). InputFiles holds the new files / the suppression files,
   // OutputFile the new-lines output / the new master.
   TFileName MasterFile;        // Merge: empty = a temporary master
   TFileName RemovedFile;       // Remove: the removed lines; empty = only counted
@@ -302,9 +302,9 @@ class TMailListUtils : public IMailListUtils {
   void MergeLists(TMLThread* thread, IProcessOwner* owner);
   void RemoveAddresses(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Make Sample, Seed Addresses, Build E-Mail List (listops/MakeSample.cpp,
-  // listops/SeedAddresses.cpp, listops/BuildList.cpp): each writes one output file (Build E-Mail
-  // List: numbered ones when split); a previous file goes to ".bak", and after a stop or an error
+  // --- Make Sample, Seed Addresses, Build E-Mail List (listops/actions/MakeSample.cpp,
+  // listops/actions/SeedAddresses.cpp, listops/actions/BuildList.cpp): each writes one output file (Build
+  // E-Mail List: numbered ones when split); a previous file goes to ".bak", and after a stop or an error
   // every previous output file is left as it was.
   TSampleSettings Sample;
   TSeedSettings Seed;
@@ -313,14 +313,14 @@ class TMailListUtils : public IMailListUtils {
   void SeedAddresses(TMLThread* thread, IProcessOwner* owner);
   void BuildList(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Filter Correlated Data (listops/FilterCorrelatedData.cpp): the rows of InputFile whose
+  // --- Filter Correlated Data (listops/actions/FilterCorrelatedData.cpp): the rows of InputFile whose
   // key field does (keep mode) or does not (remove mode) correlate with one of the chosen fields
   // go unchanged into OutputFile; a previous output goes to ".bak", and a stop leaves it as it
   // was. Raises EBrenvikError when Correlated.CharsNum is below 1.
   TCorrelatedDataSettings Correlated;
   void FilterCorrelatedData(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Filter Addresses (listops/FilterAddresses.cpp): the lines of InputFile that pass
+  // --- Filter Addresses (listops/actions/FilterAddresses.cpp): the lines of InputFile that pass
   // Filter go into OutputFile, the others into RemovedFile when it is named; a previous file
   // goes to ".bak", and a stop leaves it as it was.
   TFilterSettings Filter;
@@ -329,7 +329,7 @@ class TMailListUtils : public IMailListUtils {
   // The lines of FilterStringsFile followed by Filter.Patterns.
   std::vector<std::string> FilterPatternsWithFile();
 
-  // --- Count Addresses (listops/CountAddresses.cpp, listops/CountAddressesIntoFile.cpp)
+  // --- Count Addresses (listops/actions/CountAddresses.cpp, listops/actions/CountAddressesIntoFile.cpp)
   TCountSettings Count;
   TCountResults CountResults;
   // Counts lines, or addresses per domain, of InputFiles into CountResults.
@@ -338,14 +338,14 @@ class TMailListUtils : public IMailListUtils {
   // summary lines), or lines per file in line mode, through the external sort.
   void CountAddressesIntoFile(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Separate Emails (listops/SeparateAddresses.cpp): the lines of InputFile into one file per
+  // --- Separate Emails (listops/actions/SeparateAddresses.cpp): the lines of InputFile into one file per
   // group in Separate.OutputDir and, when OutputFile is named, the whole list in the mode's order
   // into OutputFile. Previous files go to ".bak"; a stop puts them back. ResultFiles lists the
   // files made.
   TSeparateSettings Separate;
   void SeparateAddresses(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Misc. Utilities (cleaning/MiscUtilities.cpp): the line utilities of Misc.Mode over
+  // --- Misc. Utilities (cleaning/actions/MiscUtilities.cpp): the line utilities of Misc.Mode over
   // InputFiles into OutputFile, or in place when it is empty (not for MiscExtract). Result files
   // are replaced only when the run completes; a stop leaves them as they were.
   TMiscSettings Misc;
@@ -353,7 +353,7 @@ class TMailListUtils : public IMailListUtils {
   void MiscReplace(TMLThread* thread, IProcessOwner* owner);
   void MiscConvertLineBreaks(TMLThread* thread, IProcessOwner* owner);
 
-  // --- Verify Domains (netverify/VerifyDomains.cpp): the distinct domains of InputFiles
+  // --- Verify Domains (netverify/actions/VerifyDomains.cpp): the distinct domains of InputFiles
   // (addresses' domains, or domain lists) checked through DNS into the good and bad files.
   TVerifyDomainsSettings VerifyDomain;
   void VerifyDomains(TMLThread* thread, IProcessOwner* owner);

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/PageDecoder.h"
-#include "engine/TextLines.h"
-#include "engine/Utf16.h"
+#include "engine/io/PageDecoder.h"
+#include "engine/io/TextLines.h"
+#include "engine/text/Utf16.h"
 
 namespace brenvik {
 

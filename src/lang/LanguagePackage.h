@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "lang/CodePage.h"
 
 namespace brenvik {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/OutFile.h"
-#include "engine/PageDecoder.h"
+#include "engine/io/OutFile.h"
+#include "engine/io/PageDecoder.h"
 #include "lang/LangTexts.h"
 #include "lang/LanguagePackage.h"
 #include "lang/Translation.h"

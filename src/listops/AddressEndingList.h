@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/MergeFile.h"
+#include "engine/sort/MergeFile.h"
 
 namespace brenvik {
 

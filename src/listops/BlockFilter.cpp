@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

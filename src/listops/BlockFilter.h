@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlockReader.h"
-#include "engine/LineAssembler.h"
-#include "engine/MLProcess.h"
-#include "engine/OutFile.h"
+#include "engine/io/BlockReader.h"
+#include "engine/io/LineAssembler.h"
+#include "engine/io/OutFile.h"
+#include "engine/runtime/MLProcess.h"
 #include "listops/FilterBlockContext.h"
 #include "listops/FilterLinesThread.h"
 #include "listops/FilterSettings.h"

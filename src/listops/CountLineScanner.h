@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/BlockReader.h"
-#include "engine/LineAssembler.h"
+#include "engine/io/BlockReader.h"
+#include "engine/io/LineAssembler.h"
 #include "listops/AddressEndingList.h"
 
 namespace brenvik {

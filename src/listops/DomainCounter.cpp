@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 
 namespace brenvik {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listops/DomainFileIndex.h"
 
-#include "engine/AsciiCase.h"
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
+#include "engine/text/AsciiCase.h"
 
 namespace brenvik {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "cleaning/MiscFields.h"
-#include "engine/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 
 namespace brenvik {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listops/FilterBlockContext.h"
 
-#include "engine/OutFile.h"
-#include "engine/SyncWriteStringList.h"
+#include "engine/io/OutFile.h"
+#include "engine/text/SyncWriteStringList.h"
 #include "listops/FilterPatterns.h"
 
 namespace brenvik {

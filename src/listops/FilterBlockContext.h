@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Regex.h"
+#include "engine/text/Regex.h"
 #include "listops/AddressEndingList.h"
 #include "listops/DomainFileIndex.h"
 #include "listops/FilterSettings.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/Event.h"
+#include "engine/runtime/Event.h"
 #include "listops/FilterBlockContext.h"
 
 namespace brenvik {

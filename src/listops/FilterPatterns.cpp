@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listops/FilterPatterns.h"
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 
 namespace brenvik {
 

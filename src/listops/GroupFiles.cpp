@@ -5,8 +5,8 @@
 #include <set>
 #include <utility>
 
-#include "engine/Errors.h"
-#include "engine/WorkFiles.h"
+#include "engine/io/WorkFiles.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/FileOps.h"
-#include "engine/FileSystem.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/FileSystem.h"
 
 namespace brenvik {
 

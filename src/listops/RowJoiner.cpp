@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
 
 namespace brenvik {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <utility>
 
-#include "engine/Errors.h"
-#include "engine/Random.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/Random.h"
 
 namespace brenvik {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/Errors.h"
-#include "engine/Random.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/Random.h"
 
 namespace brenvik {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 #include "listops/CountLineScanner.h"
 
 namespace brenvik {

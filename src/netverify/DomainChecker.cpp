@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/OutFile.h"
-#include "engine/SyncWriteStringList.h"
+#include "engine/io/OutFile.h"
+#include "engine/text/SyncWriteStringList.h"
 #include "netverify/DnsResolver.h"
 #include "netverify/IpCountryTable.h"
 #include "netverify/NetSocket.h"

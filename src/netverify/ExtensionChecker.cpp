@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "netverify/ExtensionChecker.h"
 
-#include "engine/MLProcess.h"
-#include "engine/SyncInvoker.h"
+#include "engine/runtime/MLProcess.h"
+#include "engine/runtime/SyncInvoker.h"
 
 namespace brenvik {
 

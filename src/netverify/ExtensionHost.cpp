@@ -3,7 +3,7 @@
 
 #include <dlfcn.h>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 
 namespace brenvik {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/AsciiCase.h"
-#include "engine/InFile.h"
+#include "engine/io/InFile.h"
+#include "engine/text/AsciiCase.h"
 #include "netverify/NetSocket.h"
 
 namespace brenvik {

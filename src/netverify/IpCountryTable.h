@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 
 namespace brenvik {
 

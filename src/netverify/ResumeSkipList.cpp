@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 
 namespace brenvik {
 

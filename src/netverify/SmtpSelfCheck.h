@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "shared/KaruText.h"
 
 namespace brenvik {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "netverify/WhoisQuery.h"
 
 namespace brenvik {

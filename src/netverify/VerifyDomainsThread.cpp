@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "netverify/VerifyDomainsThread.h"
 
-#include "engine/MLProcess.h"
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
+#include "engine/runtime/MLProcess.h"
 
 namespace brenvik {
 

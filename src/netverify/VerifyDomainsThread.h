@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/InFile.h"
-#include "engine/OutFile.h"
+#include "engine/io/InFile.h"
+#include "engine/io/OutFile.h"
 #include "netverify/DomainChecker.h"
 
 namespace brenvik {

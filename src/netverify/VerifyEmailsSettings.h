@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "shared/KaruExtSMTPRequest.h"
 #include "shared/KaruText.h"
 

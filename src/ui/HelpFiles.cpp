@@ -3,10 +3,10 @@
 
 #include <cctype>
 
-#include "engine/FileOps.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/Prompter.h"
+#include "engine/io/FileOps.h"
 #include "ui/QtText.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/run/Prompter.h"
 
 namespace brenvik {
 

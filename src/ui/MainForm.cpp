@@ -20,24 +20,24 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "engine/Errors.h"
-#include "engine/LogFormat.h"
 #include "engine/MailListUtils.h"
-#include "engine/OptionsState.h"
-#include "engine/StringStore.h"
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/LogFormat.h"
 #include "lang/LangTexts.h"
-#include "ui/ActionBar.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/FrmOptions.h"
-#include "ui/FrmPreview.h"
+#include "settings/OptionsState.h"
+#include "settings/StringStore.h"
 #include "ui/HelpFiles.h"
 #include "ui/Icons.h"
-#include "ui/Prompter.h"
 #include "ui/QtControlState.h"
-#include "ui/QtSyncInvoker.h"
 #include "ui/QtText.h"
+#include "ui/dialogs/FrmOptions.h"
+#include "ui/dialogs/FrmPreview.h"
+#include "ui/pages/ActionFrameTemplate.h"
 #include "ui/pages/AutoFrame.h"
+#include "ui/run/Prompter.h"
+#include "ui/run/QtSyncInvoker.h"
+#include "ui/widgets/ActionBar.h"
 
 namespace brenvik {
 

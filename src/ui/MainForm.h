@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineOptions.h"
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
+#include "settings/EngineOptions.h"
 
 class QLabel;
 class QPlainTextEdit;

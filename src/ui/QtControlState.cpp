@@ -9,8 +9,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "ui/ActionBar.h"
-#include "ui/InputListView.h"
+#include "ui/widgets/ActionBar.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 

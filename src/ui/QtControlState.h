@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ControlState.h"
+#include "settings/ControlState.h"
 
 namespace brenvik {
 

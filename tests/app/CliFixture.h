@@ -35,7 +35,8 @@ class TCliTest : public TTempDirTest {
     const std::string dir = Path("").string();
     const pid_t pid = fork();
     if (pid == 0) {
-      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) unsetenv(name);
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        unsetenv(name);
       if (chdir(dir.c_str()) != 0) _exit(127);
       if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
           !freopen(err.c_str(), "w", stderr))

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 #include "support/CliChild.h"
 #include "support/TestDir.h"
 

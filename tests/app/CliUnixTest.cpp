@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/CliFixture.h"
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
@@ -29,7 +29,8 @@ class CliUnixTest : public test::TCliTest {
 };
 
 TEST_F(CliUnixTest, StandardInputAndOutputCarryTheData) {
-  const TCliResult run = Cli({"sort", "--remove-duplicates", "-", "-o", "-"}, "b@y.com\r\na@x.com\r\nb@y.com\r\n");
+  const TCliResult run =
+      Cli({"sort", "--remove-duplicates", "-", "-o", "-"}, "b@y.com\r\na@x.com\r\nb@y.com\r\n");
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "a@x.com\r\nb@y.com\r\n") << "standard output holds the result and nothing else";
   EXPECT_TRUE(Contains(run.Err, "Process completed.")) << run.Err;
@@ -71,7 +72,8 @@ TEST_F(CliUnixTest, MistakesAreUsageErrorsThatSayWhatToDo) {
       {{"filter", "a.txt", "--ending", "x.com", "-o", "out.txt", "--threads", "0"},
        "--threads needs a whole number from 1 to 64, not \"0\""},
       {{"verify-domains", "--threads", "0", "a.txt", "-o", "out.txt"}, "from 1 to 1000"},
-      {{"split", "--lines", "-3", "a.txt", "-o", "part.txt"}, "--lines needs a whole number above 0, not \"-3\""},
+      {{"split", "--lines", "-3", "a.txt", "-o", "part.txt"},
+       "--lines needs a whole number above 0, not \"-3\""},
       {{"sample", "--every", "ten", "a.txt", "-o", "out.txt"}, "--every needs a whole number"},
       {{"sort", "--dry-run=plan", "a.txt"}, "--dry-run takes no value but \"state\""},
       {{"sort", "a.txt"}, "no output file: give -o FILE or --in-place"},
@@ -137,12 +139,14 @@ TEST_F(CliUnixTest, DryRunPrintsThePlanAndRunsNothing) {
   for (const std::string& line :
        {"reads " + P("unsubscribed.txt"), "reads " + P("list.txt"),
         "replaces " + P("list.txt") + " (backup: " + P("list.bak") + ")",
-        "replaces " + P("unsubscribed.txt") + " (backup: " + P("unsubscribed.bak") + ")", "writes " + P("out.txt"),
-        "replaces " + P("out.txt") + " (backup: " + P("out.bak") + ")", std::string("It would start.")})
+        "replaces " + P("unsubscribed.txt") + " (backup: " + P("unsubscribed.bak") + ")",
+        "writes " + P("out.txt"), "replaces " + P("out.txt") + " (backup: " + P("out.bak") + ")",
+        std::string("It would start.")})
     EXPECT_TRUE(Contains(run.Out, line + "\n")) << line << "\n" << run.Out;
 
   run = Cli({"sort", "--in-place", "list.txt", "--dry-run"});
-  EXPECT_TRUE(Contains(run.Out, "replaces " + P("list.txt") + " (backup: " + P("list.bak") + ")\n")) << run.Out;
+  EXPECT_TRUE(Contains(run.Out, "replaces " + P("list.txt") + " (backup: " + P("list.bak") + ")\n"))
+      << run.Out;
   run = Cli({"sort", "-", "-o", "-", "--dry-run"}, "unread\n");
   EXPECT_TRUE(Contains(run.Out, "reads standard input\n")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "writes standard output\n")) << run.Out;
@@ -155,9 +159,9 @@ TEST_F(CliUnixTest, DryRunPrintsThePlanAndRunsNothing) {
 
   EXPECT_EQ(ReadFile(Path("out.txt")), "old\r\n");
   EXPECT_EQ(ReadFile(Path("list.txt")), "b@y.com\r\na@x.com\r\n");
-  EXPECT_EQ(ListDir(Dir()), (std::vector<std::string>{"cache", "config", "list.txt", "out.txt", "program",
-                                                      "stderr.txt", "stdin.txt", "stdout.txt",
-                                                      "unsubscribed.txt", "work"}));
+  EXPECT_EQ(ListDir(Dir()),
+            (std::vector<std::string>{"cache", "config", "list.txt", "out.txt", "program", "stderr.txt",
+                                      "stdin.txt", "stdout.txt", "unsubscribed.txt", "work"}));
 }
 
 class CliRunOptionsTest : public CliUnixTest {
@@ -170,7 +174,8 @@ class CliRunOptionsTest : public CliUnixTest {
     AddTask(file, "Sort Lists",
             {"lvInputFiles.Items[0]='in.txt'", "lvInputFiles.Checked[0]=True", "chkSameAsInput.Checked=False",
              "txtOutputFileName.Text='out.txt'"});
-    AddTask(file, "System Actions", {"memSystemActions.Text=" + TStringStore::EncodeValue("touch ran.txt\r\n")});
+    AddTask(file, "System Actions",
+            {"memSystemActions.Text=" + TStringStore::EncodeValue("touch ran.txt\r\n")});
     file.Save(Path("jobs/job.aut").string());
   }
 
@@ -187,9 +192,10 @@ TEST_F(CliRunOptionsTest, DryRunListsTheTasksWithTheirPlansAndRunsNothing) {
   WriteJob();
   const TCliResult run = Cli({"run", "jobs/job.aut", "--dry-run"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
-  for (const std::string& line : {std::string("Task 1: Sort Lists (made by the test)"), "  reads " + P("jobs/in.txt"),
-                                  "  writes " + P("jobs/out.txt"), std::string("Task 2: System Actions (made by the test)"),
-                                  std::string("It would start.")})
+  for (const std::string& line :
+       {std::string("Task 1: Sort Lists (made by the test)"), "  reads " + P("jobs/in.txt"),
+        "  writes " + P("jobs/out.txt"), std::string("Task 2: System Actions (made by the test)"),
+        std::string("It would start.")})
     EXPECT_TRUE(Contains(run.Out, line + "\n")) << line << "\n" << run.Out;
   EXPECT_FALSE(std::filesystem::exists(Path("jobs/ran.txt"))) << "the shell command ran";
   EXPECT_FALSE(std::filesystem::exists(Path("jobs/out.txt")));
@@ -235,8 +241,9 @@ TEST_F(CliUnixTest, ReadmeRecipesRunAsWritten) {
   EXPECT_EQ(ReadFile(Path("mailable.txt")), "a@x.com\r\n");
   EXPECT_EQ(ReadFile(Path("new.txt")), "d@x.com\r\n");
   EXPECT_EQ(ReadFile(Path("master.txt")), "a@x.com\r\nc@x.com\r\nd@x.com\r\n");
-  EXPECT_EQ(ReadFile(Path("domains.csv")), "domain,count,percentage\nexample.org,1,33.33%\nx.com,1,33.33%\n"
-                                           "y.com,1,33.33%\nTotal,3\nDomains,3\n");
+  EXPECT_EQ(ReadFile(Path("domains.csv")),
+            "domain,count,percentage\nexample.org,1,33.33%\nx.com,1,33.33%\n"
+            "y.com,1,33.33%\nTotal,3\nDomains,3\n");
   EXPECT_EQ(ReadFile(Path("emails.txt")), "a@x.com\r\nb@y.com\r\n");
   const std::string plan = ReadFile(Path("recipes.out"));
   EXPECT_TRUE(Contains(plan, "replaces " + P("master.txt") + " (backup: " + P("master.bak") + ")\n")) << plan;
@@ -249,7 +256,8 @@ TEST(CliManPageTest, NamesEveryCommandAndOptionAndFormatsCleanly) {
   const std::string page = ReadFile(BRENVIK_MAN_PAGE);
   EXPECT_EQ(page.rfind(".TH BRENVIK\\-CLI 1 ", 0), 0u) << page.substr(0, 80);
   const auto roff = [](std::string text) {
-    for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 2)) text.insert(at, "\\");
+    for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 2))
+      text.insert(at, "\\");
     return text;
   };
   for (const std::string command : {"extract-clean", "merge", "remove", "sort", "verify-emails", "system"})

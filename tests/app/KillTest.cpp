@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FileOps.h"
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
+#include "engine/io/FileOps.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 #include "support/CliChild.h"
 #include "support/TestDir.h"
 

@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "engine/MailListUtils.h"
-#include "engine/SyncInvoker.h"
-#include "netverify/KaruBridge.h"
+#include "engine/runtime/SyncInvoker.h"
+#include "netverify/actions/KaruBridge.h"
 #include "shared/KaruText.h"
 #include "support/TestDir.h"
 

@@ -22,11 +22,11 @@
 #include "gui/MainWindowFixture.h"
 #include "net/LoopbackHttp.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
-#include "ui/ActionFrameTemplate.h"
+#include "netverify/actions/KaruBridge.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
 #include "ui/pages/APICallFrame.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace brenvik {
 namespace {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "engine/MailListUtils.h"
-#include "engine/StringStore.h"
 #include "gui/GuiFixture.h"
-#include "ui/InputListView.h"
-#include "ui/PageCatalogue.h"
+#include "settings/StringStore.h"
 #include "ui/pages/AutoFrame.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

@@ -10,13 +10,13 @@
 #include <QTest>
 #include <chrono>
 
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
 #include "gui/GuiFixture.h"
-#include "ui/InputListView.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
 #include "ui/pages/AutoFrame.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

@@ -22,22 +22,22 @@
 #include <vector>
 
 #include "cleaning/DomainTables.h"
-#include "cleaning/OdbcSource.h"
-#include "engine/FileOps.h"
+#include "cleaning/actions/OdbcSource.h"
 #include "engine/MailListUtils.h"
+#include "engine/io/FileOps.h"
 #include "gui/GuiFixture.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/CleanOptionsFrame.h"
-#include "ui/FrmCleanOptions.h"
-#include "ui/FrmCountryDomains.h"
-#include "ui/FrmMoveField.h"
-#include "ui/FrmQueryResult.h"
-#include "ui/InputListView.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
-#include "ui/ReorderList.h"
+#include "ui/dialogs/FrmCleanOptions.h"
+#include "ui/dialogs/FrmCountryDomains.h"
+#include "ui/dialogs/FrmMoveField.h"
+#include "ui/dialogs/FrmQueryResult.h"
 #include "ui/pages/CleanFrame.h"
+#include "ui/pages/CleanOptionsFrame.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/InputListView.h"
+#include "ui/widgets/ReorderList.h"
 
 namespace brenvik {
 namespace {

@@ -18,15 +18,15 @@
 #include "engine/MailListUtils.h"
 #include "netverify/VerifyEmailsSettings.h"
 #include "shared/KaruExtHTTPResponse.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/FrmVerifyDomainsOptions.h"
-#include "ui/PageCatalogue.h"
 #include "ui/cli/CliArguments.h"
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliPage.h"
 #include "ui/cli/CliPageState.h"
+#include "ui/dialogs/FrmVerifyDomainsOptions.h"
 #include "ui/pages/APICallFrame.h"
+#include "ui/pages/ActionFrameTemplate.h"
 #include "ui/pages/DomainVerifyFrame.h"
+#include "ui/pages/PageCatalogue.h"
 #include "ui/pages/VerifyEmailsFrame.h"
 
 namespace brenvik {

@@ -26,13 +26,13 @@
 #include "gui/GuiFixture.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/CountChart.h"
-#include "ui/CountResultsFrame.h"
-#include "ui/FilterListBox.h"
-#include "ui/FrmCount.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/dialogs/FrmCount.h"
 #include "ui/pages/CountFrame.h"
+#include "ui/pages/CountResultsFrame.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/CountChart.h"
+#include "ui/widgets/FilterListBox.h"
 
 namespace brenvik {
 namespace {

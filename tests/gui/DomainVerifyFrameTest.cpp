@@ -21,8 +21,8 @@
 #include "gui/MainWindowFixture.h"
 #include "net/LoopbackDns.h"
 #include "support/TestDir.h"
-#include "ui/FrmVerifyDomainsOptions.h"
 #include "ui/MainForm.h"
+#include "ui/dialogs/FrmVerifyDomainsOptions.h"
 #include "ui/pages/DomainVerifyFrame.h"
 
 namespace brenvik {

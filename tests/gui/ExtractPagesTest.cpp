@@ -16,15 +16,15 @@
 #include <memory>
 
 #include "cleaning/DomainTables.h"
-#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
+#include "engine/io/FileOps.h"
 #include "gui/GuiFixture.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/FrmReferenceList.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/dialogs/FrmReferenceList.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace brenvik {
 namespace {

@@ -16,10 +16,10 @@
 #include "gui/GuiFixture.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/HelpTextWindow.h"
-#include "ui/InputListView.h"
 #include "ui/MainForm.h"
+#include "ui/dialogs/HelpTextWindow.h"
 #include "ui/pages/FilterFrame.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

@@ -24,11 +24,11 @@
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
 #include "support/TestDir.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/FrmCountProgress.h"
-#include "ui/FrmPreview.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/dialogs/FrmCountProgress.h"
+#include "ui/dialogs/FrmPreview.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace brenvik {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/TestDir.h"
-#include "ui/Prompter.h"
+#include "ui/run/Prompter.h"
 
 namespace brenvik::test {
 

@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "engine/MailListUtils.h"
-#include "engine/OptionsState.h"
 #include "gui/MainWindowFixture.h"
+#include "settings/OptionsState.h"
 #include "support/TestDir.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/FrmOptions.h"
 #include "ui/HelpFiles.h"
-#include "ui/PageCatalogue.h"
+#include "ui/dialogs/FrmOptions.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace brenvik {
 namespace {

@@ -20,10 +20,10 @@
 #include "gui/GuiFixture.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/InputListView.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

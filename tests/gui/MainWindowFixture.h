@@ -15,9 +15,9 @@
 #include <string>
 
 #include "gui/GuiFixture.h"
-#include "ui/ActionFrameTemplate.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace brenvik::test {
 

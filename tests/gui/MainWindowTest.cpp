@@ -12,16 +12,16 @@
 #include <memory>
 
 #include "engine/MailListUtils.h"
-#include "engine/StringStore.h"
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
 #include "gui/GuiFixture.h"
 #include "gui/TextFit.h"
+#include "settings/StringStore.h"
 #include "support/TestDir.h"
-#include "ui/ActionBar.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/InputListView.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/ActionBar.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

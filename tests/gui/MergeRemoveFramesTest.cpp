@@ -16,11 +16,11 @@
 #include "engine/MailListUtils.h"
 #include "gui/GuiFixture.h"
 #include "support/TestDir.h"
-#include "ui/FilterListBox.h"
-#include "ui/InputListView.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/pages/PageCatalogue.h"
 #include "ui/pages/RemoveFrame.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

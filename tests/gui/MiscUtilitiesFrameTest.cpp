@@ -19,8 +19,8 @@
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
 #include "ui/pages/MiscUtilitiesFrame.h"
+#include "ui/pages/PageCatalogue.h"
 
 namespace brenvik {
 namespace {

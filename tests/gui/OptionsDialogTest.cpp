@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
-#include "engine/OptionsState.h"
+#include "engine/io/FileOps.h"
 #include "gui/GuiFixture.h"
-#include "ui/FrmOptions.h"
+#include "settings/OptionsState.h"
 #include "ui/Icons.h"
 #include "ui/MainForm.h"
+#include "ui/dialogs/FrmOptions.h"
 
 namespace brenvik {
 namespace {

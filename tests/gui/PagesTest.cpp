@@ -17,13 +17,13 @@
 #include <memory>
 
 #include "engine/MailListUtils.h"
-#include "engine/StringStore.h"
 #include "gui/GuiFixture.h"
 #include "gui/TextFit.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/InputListView.h"
+#include "settings/StringStore.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

@@ -17,10 +17,10 @@
 #include "engine/MailListUtils.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/FilterListBox.h"
-#include "ui/FrmFileList.h"
-#include "ui/InputListView.h"
+#include "ui/dialogs/FrmFileList.h"
 #include "ui/pages/SeparateFrame.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

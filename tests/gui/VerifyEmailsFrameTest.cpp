@@ -15,11 +15,11 @@
 #include "net/LoopbackDns.h"
 #include "net/LoopbackSmtp.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
-#include "ui/FilterListBox.h"
-#include "ui/InputListView.h"
+#include "netverify/actions/KaruBridge.h"
 #include "ui/MainForm.h"
 #include "ui/pages/VerifyEmailsFrame.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 namespace {

@@ -20,9 +20,9 @@
 #include "gui/GuiFixture.h"
 #include "gui/MainWindowFixture.h"
 #include "support/TestDir.h"
-#include "ui/ActionFrameTemplate.h"
 #include "ui/MainForm.h"
-#include "ui/PageCatalogue.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
 #include "ui/pages/SplitFrame.h"
 #include "ui/pages/SystemActionFrame.h"
 

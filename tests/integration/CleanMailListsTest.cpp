@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "cleaning/OdbcSource.h"
-#include "engine/Errors.h"
-#include "engine/FileSystem.h"
+#include "cleaning/actions/OdbcSource.h"
 #include "engine/MailListUtils.h"
+#include "engine/io/FileSystem.h"
+#include "engine/runtime/Errors.h"
 #include "support/EngineTest.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"

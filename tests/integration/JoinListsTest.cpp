@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
+#include "engine/runtime/Errors.h"
 #include "support/EngineTest.h"
 #include "support/TestDir.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
-#include "engine/Random.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/Random.h"
 #include "support/EngineTest.h"
 #include "support/TestDir.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/MailListUtils.h"
-#include "engine/Random.h"
+#include "engine/runtime/Random.h"
 #include "support/EngineTest.h"
 #include "support/TestDir.h"
 

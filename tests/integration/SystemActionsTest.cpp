@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/MailListUtils.h"
-#include "engine/SystemCommand.h"
+#include "engine/runtime/SystemCommand.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

@@ -11,7 +11,7 @@
 
 #include "net/LoopbackHttp.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
+#include "netverify/actions/KaruBridge.h"
 #include "support/EngineTest.h"
 
 namespace brenvik {

@@ -9,7 +9,7 @@
 #include "extension/KaruExtImpl.h"
 #include "net/LoopbackDns.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
+#include "netverify/actions/KaruBridge.h"
 #include "support/KaruTestHost.h"
 #include "support/TestDir.h"
 

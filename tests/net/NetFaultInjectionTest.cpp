@@ -12,7 +12,7 @@
 #include "net/LoopbackHttp.h"
 #include "net/LoopbackSmtp.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
+#include "netverify/actions/KaruBridge.h"
 #include "support/FaultRowTest.h"
 
 namespace brenvik {

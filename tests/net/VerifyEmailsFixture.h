@@ -13,7 +13,7 @@
 
 #include "net/LoopbackDns.h"
 #include "netverify/ExtensionHost.h"
-#include "netverify/KaruBridge.h"
+#include "netverify/actions/KaruBridge.h"
 #include "support/EngineTest.h"
 
 namespace brenvik::test {

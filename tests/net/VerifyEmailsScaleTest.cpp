@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 #include "net/LoopbackSmtp.h"
 #include "net/VerifyEmailsFixture.h"
 

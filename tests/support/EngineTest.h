@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/MailListUtils.h"
-#include "engine/Random.h"
+#include "engine/runtime/Random.h"
 #include "support/TestDir.h"
 
 namespace brenvik::test {

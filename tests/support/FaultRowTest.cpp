@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/Random.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/Random.h"
 #include "support/FaultyFileSystem.h"
 
 namespace brenvik::test {

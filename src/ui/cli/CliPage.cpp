@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <set>
 
-#include "engine/AsciiCase.h"
-#include "engine/StringStore.h"
-#include "ui/ActionFrameTemplate.h"
+#include "engine/text/AsciiCase.h"
+#include "settings/StringStore.h"
 #include "ui/QtControlState.h"
+#include "ui/pages/ActionFrameTemplate.h"
 
 namespace brenvik {
 

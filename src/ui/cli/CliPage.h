@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
 #include "ui/cli/CliCommand.h"
 
 namespace brenvik {

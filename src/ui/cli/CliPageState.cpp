@@ -10,9 +10,9 @@
 #include <map>
 #include <optional>
 
-#include "engine/AsciiCase.h"
-#include "engine/ControlState.h"
-#include "engine/StringStore.h"
+#include "engine/text/AsciiCase.h"
+#include "settings/ControlState.h"
+#include "settings/StringStore.h"
 
 namespace brenvik {
 

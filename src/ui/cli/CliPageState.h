@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
 #include "ui/cli/CliArguments.h"
 
 namespace brenvik {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/cli/CliPlan.h"
 
-#include "engine/ControlState.h"
 #include "engine/MailListUtils.h"
+#include "settings/ControlState.h"
 
 namespace brenvik {
 
@@ -118,7 +118,8 @@ std::vector<std::string> CliPlanLines(const TCliCommand& command, const TCliPage
           break;
         case TCliFileRole::WritesParts: {
           const TMailListUtils::TSplitName cut = TMailListUtils::CutSplitName(name);
-          plan.Add("writes", (cut.Dir / (cut.Base + cut.Counter + cut.Ext)).string(), ", ... (numbered parts)");
+          plan.Add("writes", (cut.Dir / (cut.Base + cut.Counter + cut.Ext)).string(),
+                   ", ... (numbered parts)");
           break;
         }
         case TCliFileRole::WritesInDir:
@@ -144,7 +145,8 @@ std::vector<std::string> CliMissingHints(const TCliCommand& command, const TCliP
   std::vector<std::string> hints;
   const TCliInputs& inputs = command.Inputs;
   const std::vector<std::string> given = Inputs(command, state);
-  const bool allGiven = inputs.Kind == TCliInputKind::Edits ? given.size() == inputs.Controls.size() : !given.empty();
+  const bool allGiven =
+      inputs.Kind == TCliInputKind::Edits ? given.size() == inputs.Controls.size() : !given.empty();
   if (inputs.Paths && inputs.Kind != TCliInputKind::None && !allGiven)
     hints.push_back("no input file: give " + std::string(inputs.Usage));
   if (const TCliOption* master = OptionWithRole(command, TCliFileRole::ReadsOrReplaces);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "ui/cli/CliCommand.h"
 #include "ui/cli/CliPageState.h"
 

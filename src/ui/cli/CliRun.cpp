@@ -5,17 +5,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
-#include "engine/OutFile.h"
-#include "engine/StringStore.h"
-#include "engine/TaskFile.h"
-#include "engine/WorkFiles.h"
+#include "engine/io/OutFile.h"
+#include "engine/io/WorkFiles.h"
+#include "engine/runtime/Errors.h"
 #include "lang/LangTexts.h"
 #include "netverify/ExtensionHost.h"
-#include "ui/ActionFrameTemplate.h"
-#include "ui/HeadlessRun.h"
-#include "ui/PageCatalogue.h"
+#include "settings/StringStore.h"
+#include "settings/TaskFile.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/QtText.h"
 #include "ui/cli/CliArguments.h"
@@ -24,6 +21,9 @@
 #include "ui/cli/CliPageState.h"
 #include "ui/cli/CliPlan.h"
 #include "ui/cli/CliStreams.h"
+#include "ui/pages/ActionFrameTemplate.h"
+#include "ui/pages/PageCatalogue.h"
+#include "ui/run/HeadlessRun.h"
 
 namespace brenvik {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 
 namespace brenvik {
 
@@ -58,8 +58,8 @@ TFileName TCliStreams::Folder(const TFileName& workFolder) {
   return folder_;
 }
 
-void TCliStreams::Substitute(const TCliCommand& command, TCliArguments& arguments, const TFileName& workFolder,
-                             bool readInput) {
+void TCliStreams::Substitute(const TCliCommand& command, TCliArguments& arguments,
+                             const TFileName& workFolder, bool readInput) {
   int dashes = 0;
   for (std::string& value : arguments.Positionals) {
     if (value != "-") continue;
@@ -78,7 +78,8 @@ void TCliStreams::Substitute(const TCliCommand& command, TCliArguments& argument
       throw ECliUsage("--" + std::string(given.Option->Name) +
                       ": \"-\" stands for standard output only with -o");
     if (given.Option->Role == TCliFileRole::WritesParts)
-      throw ECliUsage(std::string(command.Name) + " writes numbered parts; they cannot go to standard output");
+      throw ECliUsage(std::string(command.Name) +
+                      " writes numbered parts; they cannot go to standard output");
     output_ = (Folder(workFolder) / "stdout.txt").string();
     given.Value = output_;
   }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "ui/cli/CliArguments.h"
 
 namespace brenvik {

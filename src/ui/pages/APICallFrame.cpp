@@ -5,10 +5,10 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "netverify/KaruBridge.h"
-#include "ui/InputListView.h"
-#include "ui/Prompter.h"
+#include "netverify/actions/KaruBridge.h"
 #include "ui/QtText.h"
+#include "ui/run/Prompter.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_APICallFrame.h"
 
 namespace brenvik {

@@ -15,16 +15,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
-#include "engine/StringStore.h"
-#include "engine/SyncInvoker.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/SyncInvoker.h"
 #include "lang/LangTexts.h"
+#include "settings/StringStore.h"
 #include "ui/Icons.h"
-#include "ui/InputListView.h"
-#include "ui/Prompter.h"
 #include "ui/QtText.h"
-#include "ui/TaskRunner.h"
+#include "ui/run/Prompter.h"
+#include "ui/run/TaskRunner.h"
+#include "ui/widgets/InputListView.h"
 
 namespace brenvik {
 

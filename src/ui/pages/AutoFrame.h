@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
-#include "engine/TaskFile.h"
-#include "ui/ActionFrameTemplate.h"
+#include "settings/TaskFile.h"
+#include "ui/pages/ActionFrameTemplate.h"
 
 class QLabel;
 class QLineEdit;

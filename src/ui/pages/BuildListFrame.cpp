@@ -3,10 +3,10 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui/FilterListBox.h"
-#include "ui/InputListView.h"
 #include "ui/NumberText.h"
 #include "ui/QtText.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_BuildListFrame.h"
 
 namespace brenvik {

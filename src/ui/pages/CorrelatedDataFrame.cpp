@@ -6,9 +6,9 @@
 #include "cleaning/FieldList.h"
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui/FieldChoice.h"
 #include "ui/NumberText.h"
 #include "ui/QtText.h"
+#include "ui/widgets/FieldChoice.h"
 #include "ui_CorrelatedDataFrame.h"
 
 namespace brenvik {

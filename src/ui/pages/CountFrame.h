@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "listops/CountResults.h"
-#include "ui/UtilityFrameTemplate.h"
+#include "ui/pages/UtilityFrameTemplate.h"
 
 namespace Ui {
 class CountOptions;

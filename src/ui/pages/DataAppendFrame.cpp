@@ -3,8 +3,8 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui/FieldChoice.h"
 #include "ui/QtText.h"
+#include "ui/widgets/FieldChoice.h"
 #include "ui_DataAppendFrame.h"
 
 namespace brenvik {

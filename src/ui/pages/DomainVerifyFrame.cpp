@@ -3,13 +3,13 @@
 
 #include <QSpinBox>
 
-#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
+#include "engine/io/FileOps.h"
 #include "lang/LangTexts.h"
-#include "ui/FrmVerifyDomainsOptions.h"
-#include "ui/InputListView.h"
-#include "ui/Prompter.h"
 #include "ui/QtText.h"
+#include "ui/dialogs/FrmVerifyDomainsOptions.h"
+#include "ui/run/Prompter.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_DomainVerifyFrame.h"
 #include "ui_UtilityFrameTemplate.h"
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "ui/UtilityFrameTemplate.h"
+#include "ui/pages/UtilityFrameTemplate.h"
 
 class QCheckBox;
 class QLineEdit;

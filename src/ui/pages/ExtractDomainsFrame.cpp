@@ -2,12 +2,12 @@
 #include "ui/pages/ExtractDomainsFrame.h"
 
 #include "cleaning/DomainTables.h"
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
+#include "engine/runtime/Errors.h"
 #include "lang/LangTexts.h"
-#include "ui/FrmReferenceList.h"
-#include "ui/Prompter.h"
 #include "ui/QtText.h"
+#include "ui/dialogs/FrmReferenceList.h"
+#include "ui/run/Prompter.h"
 #include "ui_ExtractDomainsFrame.h"
 
 namespace brenvik {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ui/UtilityFrameTemplate.h"
+#include "ui/pages/UtilityFrameTemplate.h"
 
 namespace Ui {
 class FilterFrame;

@@ -3,8 +3,8 @@
 
 #include <QPushButton>
 
-#include "ui/InputListView.h"
 #include "ui/QtText.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_UtilityFrameTemplate.h"
 
 namespace brenvik {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "ui/UtilityFrameTemplate.h"
+#include "ui/pages/UtilityFrameTemplate.h"
 
 class QAbstractButton;
 class QLabel;

@@ -3,8 +3,8 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui/InputListView.h"
 #include "ui/QtText.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_MergeFrame.h"
 #include "ui_UtilityFrameTemplate.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cleaning/MiscSettings.h"
-#include "ui/UtilityFrameTemplate.h"
+#include "ui/pages/UtilityFrameTemplate.h"
 
 namespace Ui {
 class MiscUtilitiesFrame;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/RemoveFrame.h"
 
-#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
-#include "engine/NamePattern.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/NamePattern.h"
 #include "lang/LangTexts.h"
-#include "ui/FilterListBox.h"
-#include "ui/InputListView.h"
 #include "ui/QtText.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_RemoveFrame.h"
 #include "ui_UtilityFrameTemplate.h"
 

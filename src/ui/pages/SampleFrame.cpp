@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/SampleFrame.h"
 
-#include "engine/Errors.h"
 #include "engine/MailListUtils.h"
+#include "engine/runtime/Errors.h"
 #include "lang/LangTexts.h"
 #include "listops/SampleSelector.h"
 #include "ui/NumberText.h"

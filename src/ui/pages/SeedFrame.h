@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ui/ActionFrameTemplate.h"
+#include "ui/pages/ActionFrameTemplate.h"
 
 namespace Ui {
 class SeedFrame;

@@ -5,16 +5,16 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
-#include "engine/NamePattern.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/NamePattern.h"
 #include "lang/LangTexts.h"
-#include "ui/FilterListBox.h"
-#include "ui/FrmFileList.h"
-#include "ui/InputListView.h"
 #include "ui/NumberText.h"
-#include "ui/Prompter.h"
 #include "ui/QtText.h"
+#include "ui/dialogs/FrmFileList.h"
+#include "ui/run/Prompter.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_SeparateFrame.h"
 
 namespace brenvik {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/FileOps.h"
-#include "ui/ActionFrameTemplate.h"
+#include "engine/io/FileOps.h"
+#include "ui/pages/ActionFrameTemplate.h"
 
 class QCheckBox;
 class QLineEdit;

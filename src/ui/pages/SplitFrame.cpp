@@ -3,8 +3,8 @@
 
 #include <QFileInfo>
 
-#include "engine/FileOps.h"
 #include "engine/MailListUtils.h"
+#include "engine/io/FileOps.h"
 #include "lang/LangTexts.h"
 #include "lang/Quantities.h"
 #include "ui/QtText.h"

@@ -3,9 +3,9 @@
 
 #include "engine/MailListUtils.h"
 #include "lang/LangTexts.h"
-#include "ui/FilterListBox.h"
-#include "ui/InputListView.h"
 #include "ui/QtText.h"
+#include "ui/widgets/FilterListBox.h"
+#include "ui/widgets/InputListView.h"
 #include "ui_UtilityFrameTemplate.h"
 #include "ui_VerifyEmailsFrame.h"
 

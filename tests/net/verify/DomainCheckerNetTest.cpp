@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/OutFile.h"
-#include "engine/SyncWriteStringList.h"
+#include "engine/io/OutFile.h"
+#include "engine/text/SyncWriteStringList.h"
 #include "net/LoopbackDns.h"
 #include "net/verify/VerifyServers.h"
 #include "netverify/DomainChecker.h"

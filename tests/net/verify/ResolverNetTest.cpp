@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/Event.h"
+#include "engine/runtime/Event.h"
 #include "net/LoopbackDns.h"
 #include "net/verify/VerifyServers.h"
 #include "netverify/DnsResolver.h"

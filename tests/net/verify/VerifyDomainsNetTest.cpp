@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 #include "net/LoopbackDns.h"
-#include "netverify/DomainCheckPass.h"
+#include "netverify/actions/DomainCheckPass.h"
 #include "support/EngineTest.h"
 
 namespace brenvik {

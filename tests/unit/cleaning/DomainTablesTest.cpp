@@ -8,7 +8,7 @@
 #include "cleaning/DomainTables.h"
 #include "cleaning/IdnEncoder.h"
 #include "cleaning/Utf8Text.h"
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

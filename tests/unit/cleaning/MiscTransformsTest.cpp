@@ -12,8 +12,8 @@
 #include "cleaning/MiscFields.h"
 #include "cleaning/MiscSettings.h"
 #include "cleaning/ReplaceMacros.h"
-#include "engine/Random.h"
-#include "engine/Regex.h"
+#include "engine/runtime/Random.h"
+#include "engine/text/Regex.h"
 
 namespace brenvik {
 namespace {

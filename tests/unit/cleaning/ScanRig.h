@@ -7,7 +7,7 @@
 
 #include "cleaning/AddressEmitter.h"
 #include "cleaning/RejectBuffer.h"
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
 #include "support/TestDir.h"
 
 namespace brenvik::test {

@@ -12,8 +12,8 @@
 #include "cleaning/EmailStringScanner.h"
 #include "cleaning/OemToAnsi.h"
 #include "cleaning/SkipCharacters.h"
-#include "engine/BlockReader.h"
-#include "engine/MLProcess.h"
+#include "engine/io/BlockReader.h"
+#include "engine/runtime/MLProcess.h"
 
 namespace brenvik {
 namespace {

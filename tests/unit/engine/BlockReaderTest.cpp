@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/BlockReader.h"
-#include "engine/Errors.h"
-#include "engine/LineAssembler.h"
-#include "engine/MLProcess.h"
+#include "engine/io/BlockReader.h"
+#include "engine/io/LineAssembler.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/MLProcess.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

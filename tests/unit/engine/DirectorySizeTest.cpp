@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/FileOps.h"
+#include "engine/io/FileOps.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/InFile.h"
+#include "engine/io/InFile.h"
+#include "engine/runtime/Errors.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
 

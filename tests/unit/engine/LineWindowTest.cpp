@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/LineWindow.h"
+#include "engine/io/LineWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/runtime/Errors.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

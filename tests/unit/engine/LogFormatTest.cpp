@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/LogFormat.h"
+#include "engine/runtime/LogFormat.h"
 
 namespace brenvik {
 namespace {

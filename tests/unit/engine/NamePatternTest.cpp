@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/NamePattern.h"
+#include "engine/io/NamePattern.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
+#include "engine/runtime/Errors.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/PreviewText.h"
+#include "engine/text/PreviewText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/NoCaseFinder.h"
-#include "engine/PageDecoder.h"
+#include "engine/io/PageDecoder.h"
+#include "engine/text/NoCaseFinder.h"
 
 namespace brenvik {
 namespace {

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/Errors.h"
-#include "engine/MLProcess.h"
-#include "engine/MLThread.h"
 #include "engine/MailListUtils.h"
-#include "engine/SyncInvoker.h"
-#include "engine/WorkFiles.h"
+#include "engine/io/WorkFiles.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/MLProcess.h"
+#include "engine/runtime/MLThread.h"
+#include "engine/runtime/SyncInvoker.h"
 #include "support/TestDir.h"
 
 namespace brenvik {

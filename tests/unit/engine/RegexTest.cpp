@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "engine/Regex.h"
+#include "engine/text/Regex.h"
 
 namespace brenvik {
 namespace {

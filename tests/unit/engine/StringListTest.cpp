@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/SyncWriteStringList.h"
-#include "engine/UTF8StringData.h"
-#include "engine/VStringList.h"
+#include "engine/runtime/Errors.h"
+#include "engine/text/SyncWriteStringList.h"
+#include "engine/text/UTF8StringData.h"
+#include "engine/text/VStringList.h"
 
 namespace brenvik {
 namespace {

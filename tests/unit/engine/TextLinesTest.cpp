@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
 
 namespace brenvik {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/MLProcess.h"
-#include "engine/Random.h"
-#include "engine/SortRun.h"
-#include "engine/TextSort.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/MLProcess.h"
+#include "engine/runtime/Random.h"
+#include "engine/sort/SortRun.h"
+#include "engine/sort/TextSort.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
 

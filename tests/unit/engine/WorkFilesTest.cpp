@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/Errors.h"
-#include "engine/FileOps.h"
-#include "engine/OutFile.h"
-#include "engine/WorkFiles.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/OutFile.h"
+#include "engine/io/WorkFiles.h"
+#include "engine/runtime/Errors.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TestDir.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextLines.h"
+#include "engine/io/TextLines.h"
 #include "lang/CodePage.h"
 #include "lang/LangTexts.h"
 #include "lang/LanguagePackage.h"

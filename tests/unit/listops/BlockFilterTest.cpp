@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/FileSystem.h"
-#include "engine/OutFile.h"
-#include "engine/SyncWriteStringList.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/OutFile.h"
+#include "engine/runtime/Errors.h"
+#include "engine/text/SyncWriteStringList.h"
 #include "listops/BlockFilter.h"
 #include "listops/FilterPatterns.h"
 #include "support/FaultyFileSystem.h"

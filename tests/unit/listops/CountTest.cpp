@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 #include "listops/CountLineScanner.h"
 #include "listops/DomainCounter.h"
 

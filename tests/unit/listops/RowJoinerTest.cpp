@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/OutFile.h"
+#include "engine/io/OutFile.h"
 #include "listops/RowJoiner.h"
 #include "support/TestDir.h"
 

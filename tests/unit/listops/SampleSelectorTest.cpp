@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
-#include "engine/Random.h"
+#include "engine/runtime/Errors.h"
+#include "engine/runtime/Random.h"
 #include "listops/SampleSelector.h"
 
 namespace brenvik {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "netverify/DomainCheckPass.h"
 #include "netverify/IpCountryTable.h"
 #include "netverify/WhoisQuery.h"
+#include "netverify/actions/DomainCheckPass.h"
 #include "support/TestDir.h"
 
 namespace brenvik {
